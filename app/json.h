@@ -1,0 +1,46 @@
+// JSON values that keep member order and whether a number was written as an
+// integer or a decimal, plus a writer that reproduces the program's text forms.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace pelamir {
+
+using Json = nlohmann::ordered_json;
+
+struct JsonWriteOptions {
+    bool ascii = true;            // escape every non-ASCII character as \uXXXX
+    bool script_safe = false;     // also escape U+2028/U+2029 (text put into page script)
+    int indent = -1;              // < 0: one line
+    const char* item_sep = nullptr;  // default ", " (or "," when indenting)
+    const char* key_sep = ": ";
+};
+
+// Parse a whole UTF-8 document. A byte-order mark, invalid UTF-8 or any syntax
+// error fails; `error` (optional) receives a short reason.
+bool json_parse(const QByteArray& bytes, Json* out, QString* error = nullptr);
+bool json_parse(const std::string& bytes, Json* out, QString* error = nullptr);
+
+std::string json_dump(const Json& value, const JsonWriteOptions& opt = {});
+inline std::string json_dump_kept(const Json& value) {
+    JsonWriteOptions o;
+    o.ascii = false;
+    return json_dump(value, o);
+}
+// A JSON string literal of `text` (quoted), default ASCII form.
+std::string json_quote(const std::string& text, bool ascii = true, bool script_safe = false);
+
+// Text form of a value as the program shows it (a string is its own text,
+// booleans "True"/"False", numbers in the number text form, others as JSON).
+std::string json_text_form(const Json& value);
+
+// Truthiness: null, false, 0, 0.0, "", [] and {} are false.
+bool json_truthy(const Json& value);
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+inline std::string ss(const QString& s) { return s.toStdString(); }
+
+}  // namespace pelamir

@@ -1,0 +1,17 @@
+#include <cstdio>
+
+#include "app/config.h"
+#include "app/debuglog.h"
+#include "app/startup.h"
+
+int main(int argc, char** argv) {
+    // The hook is in place from here on: anything escaping initialisation or
+    // the start-up is logged and ends the process with exit code 1.
+    try {
+        pelamir::init_paths();
+        return pelamir::run_startup(argc, argv);
+    } catch (...) {
+        pelamir::report_current_exception("start-up");
+        return 1;
+    }
+}

@@ -1,0 +1,14 @@
+#include "app/print.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace pelamir {
+void print_line(const std::string& utf8) {
+    static std::mutex m;
+    std::lock_guard<std::mutex> lock(m);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+}  // namespace pelamir

@@ -1,0 +1,10 @@
+// A printed message: one UTF-8 line on standard output, flushed at once.
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace pelamir {
+void print_line(const std::string& utf8);
+inline void print_line(const QString& s) { print_line(s.toStdString()); }
+}  // namespace pelamir

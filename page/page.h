@@ -1,0 +1,6 @@
+#pragma once
+#include <QString>
+namespace pelamir {
+// The full text of the page document.
+QString get_html_template();
+}

@@ -1,0 +1,68 @@
+// The local peer: the maker's version document (and, as the program grows, the
+// feed, the data server and the briefing document) on 127.0.0.1.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+#include "tools/devpeer/http_server.h"
+#include "tools/devpeer/version_doc.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("devpeer"));
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Local peer for Pelamir: serves /version on 127.0.0.1."));
+    p.addHelpOption();
+    QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("HTTP port (0: any free port)."),
+                               QStringLiteral("port"), QStringLiteral("0"));
+    QCommandLineOption portFileOpt(QStringLiteral("port-file"), QStringLiteral("Write the chosen port here."),
+                                   QStringLiteral("file"));
+    QCommandLineOption maintOpt(QStringLiteral("maintenance"),
+                                QStringLiteral("Publish emergency maintenance with this message (\"\" for the default)."),
+                                QStringLiteral("message"));
+    QCommandLineOption verOpt(QStringLiteral("publish-version"),
+                              QStringLiteral("Publish this version (default: the program's own)."),
+                              QStringLiteral("version"));
+    QCommandLineOption noticeOpt(QStringLiteral("notice"), QStringLiteral("Publish a notice."),
+                                 QStringLiteral("text"));
+    QCommandLineOption themeOpt(QStringLiteral("theme-access"), QStringLiteral("Theme-tab switch (on/off)."),
+                                QStringLiteral("value"), QStringLiteral("on"));
+    QCommandLineOption refuseOpt(QStringLiteral("refuse"), QStringLiteral("Answer /version with HTTP 503."));
+    QCommandLineOption stallOpt(QStringLiteral("stall"), QStringLiteral("Never answer /version."));
+    QCommandLineOption docOpt(QStringLiteral("version-body"),
+                              QStringLiteral("Serve this exact body for /version."), QStringLiteral("body"));
+    p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, themeOpt, refuseOpt, stallOpt, docOpt});
+    p.process(app);
+
+    devpeer::VersionOptions vo;
+    vo.maintenance = p.isSet(maintOpt);
+    vo.maint_msg = p.value(maintOpt);
+    vo.version = p.isSet(verOpt) ? p.value(verOpt) : QStringLiteral("2.5.0");
+    vo.notice = p.value(noticeOpt);
+    vo.theme_access = p.value(themeOpt);
+    vo.refuse = p.isSet(refuseOpt);
+    vo.stall = p.isSet(stallOpt);
+    vo.has_body = p.isSet(docOpt);
+    vo.body = p.value(docOpt).toUtf8();
+
+    peer::HttpServer http([vo](const peer::Request& r) {
+        if (r.path == "/version") return devpeer::version_response(vo);
+        peer::Response resp;
+        resp.status = 404;
+        resp.body = "{\"error\": \"not found\"}";
+        return resp;
+    });
+    if (!http.listen(QHostAddress::LocalHost, static_cast<quint16>(p.value(portOpt).toUInt()))) {
+        std::fprintf(stderr, "devpeer: cannot listen on 127.0.0.1:%s\n", qPrintable(p.value(portOpt)));
+        return 2;
+    }
+    if (p.isSet(portFileOpt)) {
+        QFile f(p.value(portFileOpt));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QByteArray::number(http.port()) + "\n");
+    }
+    std::printf("devpeer listening on http://127.0.0.1:%u\n", http.port());
+    std::fflush(stdout);
+    return app.exec();
+}
