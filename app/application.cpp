@@ -17,23 +17,26 @@ static void on_signal(int) {
     if (g_sig_fd[0] >= 0) (void)!::write(g_sig_fd[0], &c, 1);
 }
 
+void install_quit_signals() {
+    if (g_sig_fd[0] >= 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_sig_fd) != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_sig_fd) == 0) {
+    install_quit_signals();
+    if (g_sig_fd[1] >= 0) {
         _sig_notifier = new QSocketNotifier(g_sig_fd[1], QSocketNotifier::Read, this);
         connect(_sig_notifier, &QSocketNotifier::activated, this, &Application::_on_signal);
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
     }
 }
 
-Application::~Application() {
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
-}
+Application::~Application() = default;
 
 void Application::_on_signal() {
     char buf[16];

@@ -9,6 +9,10 @@ class QSocketNotifier;
 
 namespace pelamir {
 
+// SIGTERM and SIGINT are caught from here on; they take effect once an event
+// loop runs (the gate dialog or the main loop). Call first thing in main().
+void install_quit_signals();
+
 class Application : public QApplication {
     Q_OBJECT
 public:

@@ -1,0 +1,156 @@
+#include <QtTest>
+
+#include "app/json.h"
+#include "app/numtext.h"
+#include "app/text.h"
+
+using namespace pelamir;
+
+class TestJsonText : public QObject {
+    Q_OBJECT
+private slots:
+    void numberText_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("five") << 5.0 << "5.0";
+        QTest::newRow("two and a half") << 2.5 << "2.5";
+        QTest::newRow("ten") << 10.0 << "10.0";
+        QTest::newRow("negative zero") << -0.0 << "-0.0";
+        QTest::newRow("1e-4 stays plain") << 0.0001 << "0.0001";
+        QTest::newRow("1e-5 exponent") << 0.00001 << "1e-05";
+        QTest::newRow("1.5e-7") << 1.5e-7 << "1.5e-07";
+        QTest::newRow("1e15 plain") << 1e15 << "1000000000000000.0";
+        QTest::newRow("1e16 exponent") << 1e16 << "1e+16";
+        QTest::newRow("1.5e16") << 1.5e16 << "1.5e+16";
+        QTest::newRow("1e300") << 1e300 << "1e+300";
+        QTest::newRow("shortest round trip") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("eighth") << 123456789.125 << "123456789.125";
+        QTest::newRow("negative") << -3.25 << "-3.25";
+        QTest::newRow("rate") << 29.97 << "29.97";
+    }
+    void numberText() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(number_text(value)), text);
+    }
+
+    void integerTextAndFloorDiv() {
+        QCOMPARE(QString::fromStdString(number_text(int64_t(-42))), QString("-42"));
+        QCOMPARE(floor_div(-81, 2), int64_t(-41));
+        QCOMPARE(floor_div(81, 2), int64_t(40));
+        QCOMPARE(floor_div(-1, 2), int64_t(-1));
+        QCOMPARE(floor_div(-80, 2), int64_t(-40));
+    }
+
+    void halfEvenOnBinaryValue_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0.5 to even") << 0.5 << 0 << "0";
+        QTest::newRow("1.5 to even") << 1.5 << 0 << "2";
+        QTest::newRow("2.5 to even") << 2.5 << 0 << "2";
+        QTest::newRow("2.675 is below half") << 2.675 << 2 << "2.67";
+        QTest::newRow("0.125 exact half") << 0.125 << 2 << "0.12";
+    }
+    void halfEvenOnBinaryValue() {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(fixed_text(value, decimals)), text);
+    }
+
+    void trimUsesTheWholeWhiteSpaceSet() {
+        QCOMPARE(trim(QString::fromUtf8("\xe3\x80\x80 a b\t\r\n\xc2\xa0")), QString("a b"));
+        QCOMPARE(trim(QString(QChar(0x1c)) + "x" + QChar(0x1f)), QString("x"));
+        QCOMPARE(trim(QString(QChar(0x200b)) + "x"), QString(QChar(0x200b)) + "x");  // zero-width space is not blank
+        QCOMPARE(trim(std::string("  2.5.0 ")), std::string("2.5.0"));
+        QCOMPARE(lower(QStringLiteral("ON")), QStringLiteral("on"));
+    }
+
+    void utf8Validation_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("ascii") << QByteArray("abc") << true;
+        QTest::newRow("korean") << QByteArray("\xea\xb0\x80") << true;
+        QTest::newRow("emoji") << QByteArray("\xf0\x9f\x98\x80") << true;
+        QTest::newRow("lone continuation") << QByteArray("\x80") << false;
+        QTest::newRow("truncated") << QByteArray("\xea\xb0") << false;
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << false;
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+    }
+    void utf8Validation() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QCOMPARE(is_valid_utf8(bytes.constData(), size_t(bytes.size())), valid);
+    }
+
+    void parseKeepsOrderAndNumberKind() {
+        Json doc;
+        QVERIFY(json_parse(QByteArray("{\"b\": 12, \"a\": 12.0, \"c\": [1, 2.5e3]}"), &doc));
+        QCOMPARE(QString::fromStdString(json_dump(doc)), QString("{\"b\": 12, \"a\": 12.0, \"c\": [1, 2500.0]}"));
+    }
+
+    void parseFailures_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("bom") << QByteArray("\xef\xbb\xbf{}");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("html") << QByteArray("<html></html>");
+        QTest::newRow("trailing garbage") << QByteArray("{} x");
+        QTest::newRow("invalid utf-8 in string") << QByteArray("{\"a\": \"\xff\"}");
+    }
+    void parseFailures() {
+        QFETCH(QByteArray, bytes);
+        Json doc;
+        QVERIFY(!json_parse(bytes, &doc));
+    }
+
+    void writerForms() {
+        Json doc = Json::object();
+        doc["이름"] = "삼성\"전자\"\n";
+        doc["x"] = 1.0;
+        doc["e"] = "\xf0\x9f\x98\x80";  // outside the basic plane
+        doc["ls"] = "\xe2\x80\xa8";
+        QCOMPARE(QString::fromStdString(json_dump(doc)),
+                 QString("{\"\\uc774\\ub984\": \"\\uc0bc\\uc131\\\"\\uc804\\uc790\\\"\\n\", \"x\": 1.0, "
+                         "\"e\": \"\\ud83d\\ude00\", \"ls\": \"\\u2028\"}"));
+        QCOMPARE(QString::fromStdString(json_dump_kept(doc)),
+                 QString::fromUtf8("{\"이름\": \"삼성\\\"전자\\\"\\n\", \"x\": 1.0, \"e\": \"\xf0\x9f\x98\x80\", "
+                                   "\"ls\": \"\xe2\x80\xa8\"}"));
+        JsonWriteOptions script;
+        script.ascii = false;
+        script.script_safe = true;
+        QVERIFY(QString::fromStdString(json_dump(doc, script)).contains("\"ls\": \"\\u2028\""));
+        JsonWriteOptions indented;
+        indented.indent = 2;
+        indented.ascii = false;
+        QCOMPARE(QString::fromStdString(json_dump(Json::parse("{\"a\": [1, {}], \"b\": []}"), indented)),
+                 QString("{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": []\n}"));
+        QCOMPARE(QString::fromStdString(json_dump(Json("\x01\x7f"))), QString("\"\\u0001\x7f\""));
+    }
+
+    void truthiness_data() {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<bool>("truthy");
+        for (const char* f : {"null", "false", "0", "0.0", "\"\"", "[]", "{}"}) QTest::newRow(f) << QByteArray(f) << false;
+        for (const char* t : {"true", "1", "-0.5", "\" \"", "[0]", "{\"a\": null}"}) QTest::newRow(t) << QByteArray(t) << true;
+    }
+    void truthiness() {
+        QFETCH(QByteArray, doc);
+        QFETCH(bool, truthy);
+        Json v;
+        QVERIFY(json_parse(doc, &v));
+        QCOMPARE(json_truthy(v), truthy);
+    }
+
+    void textForm() {
+        QCOMPARE(json_text_form(Json::parse("true")), std::string("True"));
+        QCOMPARE(json_text_form(Json::parse("2.5")), std::string("2.5"));
+        QCOMPARE(json_text_form(Json::parse("3.0")), std::string("3.0"));
+        QCOMPARE(json_text_form(Json::parse("-7")), std::string("-7"));
+        QCOMPARE(json_text_form(Json::parse("\" 2.5.0\"")), std::string(" 2.5.0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonText)
+#include "test_json_text.moc"
