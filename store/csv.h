@@ -1,0 +1,84 @@
+// The CSV form both record stores use, and the row record they hold.
+//
+// On disk: UTF-8, a byte-order mark first (optional when reading), a header
+// line of column names, then one line per row. Cells are separated by commas;
+// a cell is quoted only when it holds a comma, a double quote, CR or LF, and a
+// quote inside it is doubled. Lines end in CR LF when written; CR LF, LF and a
+// lone CR all end a line when read, and a line break inside a quoted cell
+// reads back as one LF.
+#pragma once
+
+#include <QString>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pelamir {
+
+// A failed load: the file could not be read, is not UTF-8, or is not CSV.
+class CsvError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One row: column name to text value (UTF-8), in the order the columns were
+// added. A row may lack columns; reading a missing column gives the empty text.
+class CsvRow {
+public:
+    using Cell = std::pair<std::string, std::string>;
+
+    CsvRow() = default;
+    CsvRow(std::initializer_list<Cell> cells);
+
+    bool has(std::string_view column) const { return find(column) != nullptr; }
+    // The value, or null when the row lacks the column.
+    const std::string* find(std::string_view column) const;
+    // The value, or the empty text when the row lacks the column.
+    const std::string& get(std::string_view column) const;
+    // Sets a column, adding it at the end when the row lacks it.
+    void set(std::string_view column, std::string value);
+    std::string& operator[](std::string_view column);
+    bool remove(std::string_view column);
+
+    const std::vector<Cell>& cells() const { return cells_; }
+    size_t size() const { return cells_.size(); }
+
+    // Same columns with the same values, in any order.
+    bool operator==(const CsvRow& other) const;
+    bool operator!=(const CsvRow& other) const { return !(*this == other); }
+
+private:
+    friend struct CsvRowAccess;
+    // Looks at position `hint` first: rows read from a file in the usual
+    // column order find every column there at once.
+    const std::string* find(std::string_view column, size_t hint) const;
+
+    std::vector<Cell> cells_;
+};
+
+// Reads a whole document. Every row holds the header's columns (cells matched
+// by position, missing cells empty, surplus cells dropped) and every name of
+// `columns` (empty when the header lacks it). Completely empty lines are
+// skipped. Fails as a whole (CsvError) on invalid UTF-8 or a quoted cell that
+// is never closed.
+std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::string>& columns);
+
+// The whole document: byte-order mark, header of `columns`, one line per row
+// with the row's values for `columns` only. Fails (CsvError) when a value is
+// not valid UTF-8, since such a file could never be read back.
+std::string format_csv(const std::vector<CsvRow>& rows, const std::vector<std::string>& columns);
+
+// parse_csv of the file at `path`; a missing file gives no rows and creates
+// nothing. Throws CsvError when the file cannot be read or parsed.
+std::vector<CsvRow> read_csv_file(const QString& path, const std::vector<std::string>& columns);
+
+// Writes format_csv(rows) to `path` through a temporary file that replaces the
+// old one only once complete, so a failure leaves the old content whole.
+// Returns false with a description in `error` when anything fails.
+bool write_csv_file(const QString& path, const std::vector<CsvRow>& rows, const std::vector<std::string>& columns,
+                    std::string* error);
+
+}  // namespace pelamir

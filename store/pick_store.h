@@ -1,0 +1,37 @@
+// The pick store: every saved pick, one row each, in profit_tracker.csv.
+// A load-and-rewrite file: load_csv reads it whole, the caller changes the
+// list, save_csv writes the whole list back. Nothing is kept in memory.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "store/csv.h"
+
+namespace pelamir {
+
+// The 19 columns in file order.
+inline const std::vector<std::string> CSV_HEADERS = {
+    "저장일", "종목코드", "종목명", "종가", "등락률", "거래대금억", "시가총액억",
+    "총점", "영역", "규모", "1차엣지", "2차엣지", "1일차고가", "2일차고가",
+    "1일차수익률", "2일차수익률", "1일차승패", "2일차승패", "최종승패",
+};
+
+// One pick. After a load it holds all 19 columns, plus any further column the
+// file's header names (kept in memory, never written back).
+using PickRow = CsvRow;
+
+// Every row of the store in file order; no rows when the file does not exist
+// (nothing is created). Throws CsvError when the file cannot be read, is not
+// UTF-8 or is not CSV; then nothing is returned and the file is left alone.
+std::vector<PickRow> load_csv();
+std::vector<PickRow> load_csv(const QString& path);
+
+// Replaces the whole store with the header and `rows` (19 cells each, in
+// CSV_HEADERS order). The old file stays whole until the new one is complete.
+// On failure prints "CSV 저장 오류: " with the reason and returns false.
+[[nodiscard]] bool save_csv(const std::vector<PickRow>& rows);
+[[nodiscard]] bool save_csv(const std::vector<PickRow>& rows, const QString& path);
+
+}  // namespace pelamir

@@ -1,0 +1,350 @@
+// The file form of both record stores: reading, writing and failing.
+#include <QtTest>
+
+#include "store/ds_store.h"
+#include "store/pick_store.h"
+#include "store_fixture.h"
+
+using namespace pelamir;
+using namespace storetest;
+
+namespace {
+
+const QByteArray BOM("\xEF\xBB\xBF");
+const QByteArray PICK_HEADER(
+    "저장일,종목코드,종목명,종가,등락률,거래대금억,시가총액억,총점,영역,규모,1차엣지,2차엣지,"
+    "1일차고가,2일차고가,1일차수익률,2일차수익률,1일차승패,2일차승패,최종승패");
+const QByteArray DS_HEADER("날짜,시간대,조회시각,종목코드,종목명,현재가,등락률,거래대금억,시가총액억,등락점수,거래점수,총점,영역,규모");
+
+bool is_pick(const QString& store) { return store == "pick"; }
+QString store_file(const QString& store) { return is_pick(store) ? paths().CSV_FILE : paths().DS_CSV_FILE; }
+QByteArray header(const QString& store) { return is_pick(store) ? PICK_HEADER : DS_HEADER; }
+const char* error_prefix(const QString& store) { return is_pick(store) ? "CSV 저장 오류: " : "당일강세 CSV 저장 오류: "; }
+std::vector<CsvRow> load(const QString& store) { return is_pick(store) ? load_csv() : load_ds_csv(); }
+bool save(const QString& store, const std::vector<CsvRow>& rows) { return is_pick(store) ? save_csv(rows) : save_ds_csv(rows); }
+bool save_to(const QString& store, const std::vector<CsvRow>& rows, const QString& path) {
+    return is_pick(store) ? save_csv(rows, path) : save_ds_csv(rows, path);
+}
+
+// One file line of `n` cells: the given ones, then empty cells, then CR LF.
+QByteArray line(QList<QByteArray> cells, int n) {
+    while (cells.size() < n) cells << QByteArray();
+    return cells.join(',') + "\r\n";
+}
+
+// A store row with every column, the given ones set.
+CsvRow row_of(const std::vector<std::string>& columns, std::initializer_list<CsvRow::Cell> set) {
+    CsvRow r;
+    for (const std::string& c : columns) r.set(c, std::string());
+    for (const CsvRow::Cell& c : set) r.set(c.first, c.second);
+    return r;
+}
+
+std::string s(const QByteArray& b) { return b.toStdString(); }
+
+}  // namespace
+
+class TestCsvStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* dir_ = nullptr;
+
+    static void add_store_rows(const char* name) {
+        QTest::newRow(qPrintable(QString("pick: ") + name)) << QString("pick");
+        QTest::newRow(qPrintable(QString("ds: ") + name)) << QString("ds");
+    }
+
+private slots:
+    void initTestCase() { dir_ = &use_private_data_dir(); }
+    void init() {
+        remove_path(paths().CSV_FILE);
+        remove_path(paths().DS_CSV_FILE);
+    }
+
+    void missing_file_data() {
+        QTest::addColumn<QString>("store");
+        add_store_rows("no file");
+    }
+    void missing_file() {
+        QFETCH(QString, store);
+        QVERIFY(load(store).empty());
+        QVERIFY(!QFileInfo::exists(store_file(store)));
+        QVERIFY(save(store, {}));
+        QCOMPARE(read_bytes(store_file(store)), BOM + header(store) + "\r\n");
+    }
+
+    // A stock name of every kind, written and read back.
+    void cell_round_trip_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("readBack");
+        QTest::newRow("plain") << u8("삼성전자") << u8("삼성전자") << u8("삼성전자");
+        QTest::newRow("empty") << u8("") << u8("") << u8("");
+        QTest::newRow("spaces belong to the cell") << u8("  a b  ") << u8("  a b  ") << u8("  a b  ");
+        QTest::newRow("comma") << u8("A,B") << u8("\"A,B\"") << u8("A,B");
+        QTest::newRow("quotes") << u8("say \"hi\"") << u8("\"say \"\"hi\"\"\"") << u8("say \"hi\"");
+        QTest::newRow("lone quote") << u8("\"") << u8("\"\"\"\"") << u8("\"");
+        QTest::newRow("LF") << u8("a\nb") << u8("\"a\nb\"") << u8("a\nb");
+        QTest::newRow("CR LF reads as LF") << u8("a\r\nb") << u8("\"a\r\nb\"") << u8("a\nb");
+        QTest::newRow("lone CR reads as LF") << u8("a\rb") << u8("\"a\rb\"") << u8("a\nb");
+        QTest::newRow("line breaks at the ends") << u8("\nx\r") << u8("\"\nx\r\"") << u8("\nx\n");
+        QTest::newRow("everything") << u8("\"1,\n2\"") << u8("\"\"\"1,\n2\"\"\"") << u8("\"1,\n2\"");
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << QByteArray("a\0b", 3) << QByteArray("a\0b", 3);
+    }
+    void cell_round_trip() {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, readBack);
+        PickRow row = row_of(CSV_HEADERS, {{"저장일", "2025-06-13"}, {"종목코드", "005930"}, {"종목명", s(value)}});
+        QVERIFY(save_csv({row}));
+        QCOMPARE(read_bytes(paths().CSV_FILE),
+                 BOM + PICK_HEADER + "\r\n" + line({"2025-06-13", "005930", written}, 19));
+        std::vector<PickRow> rows = load_csv();
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(QByteArray::fromStdString(rows[0].get("종목명")), readBack);
+        QCOMPARE(rows[0].get("종목코드"), std::string("005930"));
+        QCOMPARE(rows[0].size(), size_t(19));
+        // What was read back is written back unchanged.
+        QVERIFY(save_csv(rows));
+        QCOMPARE(load_csv(), rows);
+    }
+
+    // The same document with every kind of line end.
+    void line_ends_data() {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray h = "저장일,종목코드,종목명";
+        QTest::newRow("CR LF") << BOM + h + "\r\n2025-06-13,A,\"x\r\ny\"\r\n2025-06-13,B,z\r\n";
+        QTest::newRow("LF") << BOM + h + "\n2025-06-13,A,\"x\ny\"\n2025-06-13,B,z\n";
+        QTest::newRow("CR") << BOM + h + "\r2025-06-13,A,\"x\ry\"\r2025-06-13,B,z\r";
+        QTest::newRow("mixed") << BOM + h + "\r\n2025-06-13,A,\"x\ry\"\n2025-06-13,B,z\r";
+        QTest::newRow("no byte-order mark") << h + "\r\n2025-06-13,A,\"x\ny\"\r\n2025-06-13,B,z\r\n";
+        QTest::newRow("no last line end") << BOM + h + "\n2025-06-13,A,\"x\r\ny\"\n2025-06-13,B,z";
+        QTest::newRow("blank lines between") << BOM + h + "\r\n\r\n2025-06-13,A,\"x\ny\"\n\r\r\n2025-06-13,B,z\n\n";
+    }
+    void line_ends() {
+        QFETCH(QByteArray, file);
+        write_bytes(paths().CSV_FILE, file);
+        std::vector<PickRow> rows = load_csv();
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[0], row_of(CSV_HEADERS, {{"저장일", "2025-06-13"}, {"종목코드", "A"}, {"종목명", "x\ny"}}));
+        QCOMPARE(rows[1], row_of(CSV_HEADERS, {{"저장일", "2025-06-13"}, {"종목코드", "B"}, {"종목명", "z"}}));
+    }
+
+    void no_rows_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("byte-order mark only") << BOM;
+        QTest::newRow("header only") << BOM + PICK_HEADER + "\r\n";
+        QTest::newRow("header without line end") << PICK_HEADER;
+        QTest::newRow("header and blank lines") << BOM + PICK_HEADER + "\r\n\r\n\n\r";
+    }
+    void no_rows() {
+        QFETCH(QByteArray, file);
+        write_bytes(paths().CSV_FILE, file);
+        QVERIFY(load_csv().empty());
+    }
+
+    // Files from an older or different column set are read by name and written
+    // back in the store's own order; columns the store does not know are kept
+    // in memory only.
+    void foreign_columns_data() {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("extra");  // a column that only the file has, or empty
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("pick: older columns without the edges")
+            << QString("pick")
+            << BOM + "저장일,종목코드,종목명,종가,등락률,거래대금억,시가총액억,총점,영역,규모,1일차고가,2일차고가,"
+                     "1일차수익률,2일차수익률,1일차승패,2일차승패,최종승패\r\n"
+                     "2025-06-13,005930,삼성전자,71500,1.2,5000,4000000,4,주력 영역,대형,72000,,+0.7%,,패,,\r\n"
+            << QString()
+            << BOM + PICK_HEADER + "\r\n" +
+                   line({"2025-06-13", "005930", "삼성전자", "71500", "1.2", "5000", "4000000", "4", "주력 영역", "대형", "",
+                         "", "72000", "", "+0.7%", "", "패"},
+                        19);
+        QTest::newRow("pick: shuffled columns and an extra one")
+            << QString("pick")
+            << u8("최종승패,메모,종목명,저장일,종목코드,규모,1일차수익률\n승,note,\"A,B\",2025-06-13,X1,중소형,+3.5%\n")
+            << QString("메모")
+            << BOM + PICK_HEADER + "\r\n" +
+                   line({"2025-06-13", "X1", "\"A,B\"", "", "", "", "", "", "", "중소형", "", "", "", "", "+3.5%", "", "",
+                         "", "승"},
+                        19);
+        QTest::newRow("ds: a missing column, shuffled, an extra one")
+            << QString("ds") << u8("규모,종목코드,날짜,비고,시간대\r\n대형,000660,2025-06-13,x,오전장 탑픽\r\n") << QString("비고")
+            << BOM + DS_HEADER + "\r\n" + line({"2025-06-13", "오전장 탑픽", "", "000660", "", "", "", "", "", "", "", "", "", "대형"}, 14);
+    }
+    void foreign_columns() {
+        QFETCH(QString, store);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, extra);
+        QFETCH(QByteArray, saved);
+        write_bytes(store_file(store), file);
+        std::vector<CsvRow> rows = load(store);
+        QCOMPARE(rows.size(), size_t(1));
+        const auto& columns = is_pick(store) ? CSV_HEADERS : DS_CSV_HEADERS;
+        for (const std::string& c : columns) QVERIFY2(rows[0].has(c), c.c_str());
+        QCOMPARE(rows[0].size(), columns.size() + (extra.isEmpty() ? 0 : 1));
+        if (!extra.isEmpty()) QCOMPARE(rows[0].get(extra.toStdString()), std::string(is_pick(store) ? "note" : "x"));
+        QVERIFY(save(store, rows));
+        QCOMPARE(read_bytes(store_file(store)), saved);
+    }
+
+    // Blank, short, long and all-empty lines, duplicates and rows without a
+    // save day: nothing is filtered.
+    void uneven_lines() {
+        const QByteArray file = BOM + PICK_HEADER + "\r\n" +
+                                "2025-06-13,A,first\r\n"
+                                "\r\n" +
+                                QByteArray(18, ',') + "\r\n" +
+                                "2025-06-13,B\r\n" +
+                                line({"2025-06-13", "C", "long", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                                      "", "승", "surplus", "more"},
+                                     21) +
+                                "\"\"\r\n"
+                                "2025-06-13,A,first\r\n"
+                                ",D,no day\r\n";
+        write_bytes(paths().CSV_FILE, file);
+        std::vector<PickRow> rows = load_csv();
+        QCOMPARE(rows.size(), size_t(7));
+        for (const PickRow& r : rows) QCOMPARE(r.size(), size_t(19));
+        QCOMPARE(rows[0].get("종목명"), std::string("first"));
+        QCOMPARE(rows[1], row_of(CSV_HEADERS, {}));
+        QCOMPARE(rows[2], row_of(CSV_HEADERS, {{"저장일", "2025-06-13"}, {"종목코드", "B"}}));
+        QCOMPARE(rows[3], row_of(CSV_HEADERS, {{"저장일", "2025-06-13"}, {"종목코드", "C"}, {"종목명", "long"}, {"최종승패", "승"}}));
+        QCOMPARE(rows[4], row_of(CSV_HEADERS, {}));
+        QCOMPARE(rows[5], rows[0]);
+        QCOMPARE(rows[6].get("저장일"), std::string());
+        QCOMPARE(rows[6].get("종목명"), std::string("no day"));
+
+        QVERIFY(save_csv(rows));
+        const QByteArray empty = line({}, 19);
+        QCOMPARE(read_bytes(paths().CSV_FILE),
+                 BOM + PICK_HEADER + "\r\n" + line({"2025-06-13", "A", "first"}, 19) + empty + line({"2025-06-13", "B"}, 19) +
+                     line({"2025-06-13", "C", "long", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "승"}, 19) +
+                     empty + line({"2025-06-13", "A", "first"}, 19) + line({"", "D", "no day"}, 19));
+        // A file the store wrote reads and writes back byte for byte.
+        const QByteArray once = read_bytes(paths().CSV_FILE);
+        QVERIFY(save_csv(load_csv()));
+        QCOMPARE(read_bytes(paths().CSV_FILE), once);
+    }
+
+    // Rows made in code: only the store's columns, in its order, a missing one empty.
+    void writes_store_columns_only() {
+        PickRow pick{{"최종승패", "승"}, {"메모", "x"}, {"종목코드", "005930"}, {"저장일", "2025-06-13"}};
+        QVERIFY(save_csv({pick}));
+        QCOMPARE(read_bytes(paths().CSV_FILE), BOM + PICK_HEADER + "\r\n" +
+                                                   line({"2025-06-13", "005930", "", "", "", "", "", "", "", "", "", "", "",
+                                                         "", "", "", "", "", "승"},
+                                                        19));
+        DsRow ds{{"규모", "중형"}, {"날짜", "2025-06-13"}, {"기타", "y"}};
+        QVERIFY(save_ds_csv({ds}));
+        QCOMPARE(read_bytes(paths().DS_CSV_FILE),
+                 BOM + DS_HEADER + "\r\n" + line({"2025-06-13", "", "", "", "", "", "", "", "", "", "", "", "", "중형"}, 14));
+    }
+
+    // A file that is not UTF-8 or not CSV fails as a whole and is left alone.
+    void unreadable_files_data() {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray good = BOM + PICK_HEADER + "\r\n" + line({"2025-06-13", "A", "삼성"}, 19);
+        QTest::newRow("pick: stray byte in a later row")
+            << QString("pick") << good + line({"2025-06-13", "B", "\xFF"}, 19);
+        QTest::newRow("pick: cut multi-byte character at the end") << QString("pick") << good + "2025-06-13,C,\xEC\x82";
+        QTest::newRow("pick: overlong encoding") << QString("pick") << good + line({"\xC0\xAF"}, 19);
+        QTest::newRow("pick: encoded surrogate") << QString("pick") << good + line({"\xED\xA0\x80"}, 19);
+        QTest::newRow("pick: Latin-1 header") << QString("pick") << u8("col\xE9\r\n1\r\n");
+        QTest::newRow("pick: quoted cell never closed") << QString("pick") << good + "2025-06-13,D,\"open,\r\nrest\r\n";
+        QTest::newRow("ds: stray byte") << QString("ds") << BOM + DS_HEADER + "\r\n" + line({"\x80"}, 14);
+        QTest::newRow("ds: quoted cell never closed") << QString("ds") << BOM + DS_HEADER + "\r\n\"";
+    }
+    void unreadable_files() {
+        QFETCH(QString, store);
+        QFETCH(QByteArray, file);
+        write_bytes(store_file(store), file);
+        const ino_t before = inode(store_file(store));
+        QVERIFY_EXCEPTION_THROWN(load(store), CsvError);
+        QCOMPARE(read_bytes(store_file(store)), file);
+        QCOMPARE(inode(store_file(store)), before);
+    }
+
+    void folder_in_place_of_the_store() {
+        QVERIFY(QDir().mkpath(paths().CSV_FILE));
+        QVERIFY_EXCEPTION_THROWN(load_csv(), CsvError);
+    }
+
+    // A save that cannot finish prints one line, reports false and leaves the
+    // old content (or the lack of it) as it was.
+    void failed_save_data() {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"parent is a file", "folder in its place", "write fails half-way", "value not UTF-8"}) {
+            QTest::newRow(qPrintable(QString("pick: ") + kind)) << QString("pick") << QString(kind);
+            QTest::newRow(qPrintable(QString("ds: ") + kind)) << QString("ds") << QString(kind);
+        }
+    }
+    void failed_save() {
+        QFETCH(QString, store);
+        QFETCH(QString, kind);
+        const auto& columns = is_pick(store) ? CSV_HEADERS : DS_CSV_HEADERS;
+        std::vector<CsvRow> old_rows;
+        for (int i = 0; i < 20; ++i) old_rows.push_back(row_of(columns, {{"종목코드", std::to_string(i)}, {"종목명", "이전"}}));
+        std::vector<CsvRow> new_rows = old_rows;
+        for (int i = 0; i < 400; ++i) new_rows.push_back(row_of(columns, {{"종목코드", "N" + std::to_string(i)}}));
+
+        QString target = store_file(store);
+        if (kind == "parent is a file") {
+            write_bytes(dir_->filePath("plain"), "not a folder");
+            target = dir_->filePath("plain/" + QFileInfo(target).fileName());
+        } else if (kind == "folder in its place") {
+            QVERIFY(QDir().mkpath(target + "/inside"));
+        } else {
+            QVERIFY(save(store, old_rows));
+            if (kind == "value not UTF-8") new_rows.back().set("종목명", "\xFF");
+        }
+        const QByteArray before = read_bytes(target);
+
+        bool ok = true;
+        QString out;
+        {
+            StdoutCapture cap;
+            if (kind == "write fails half-way") {
+                FileSizeLimit limit(1024);
+                ok = save_to(store, new_rows, target);
+            } else {
+                ok = save_to(store, new_rows, target);
+            }
+            out = cap.take();
+        }
+        QVERIFY(!ok);
+        QVERIFY2(out.startsWith(QString::fromUtf8(error_prefix(store))), qPrintable(out));
+        QVERIFY2(out.length() > QString::fromUtf8(error_prefix(store)).length() + 1, qPrintable(out));
+        QCOMPARE(out.count('\n'), 1);
+        QVERIFY(out.endsWith('\n'));
+
+        if (kind == "parent is a file") {
+            QCOMPARE(read_bytes(dir_->filePath("plain")), QByteArray("not a folder"));
+        } else if (kind == "folder in its place") {
+            QVERIFY(QFileInfo(target + "/inside").isDir());
+        } else {
+            QCOMPARE(read_bytes(target), before);
+            QCOMPARE(load(store), old_rows);
+            QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
+        }
+        remove_path(dir_->filePath("plain"));
+    }
+
+    // Several days' groups load together and are kept as given.
+    void ds_rows_kept_as_given() {
+        std::vector<DsRow> rows;
+        for (const char* day : {"2025-06-12", "2025-06-13", "", "2025-06-13"})
+            rows.push_back(row_of(DS_CSV_HEADERS, {{"날짜", day}, {"시간대", "오후장 탑픽"}, {"조회시각", "14:55:01"},
+                                                   {"현재가", "12500"}, {"등락률", "12.5"}, {"영역", "주력"}}));
+        QVERIFY(save_ds_csv(rows));
+        QCOMPARE(load_ds_csv(), rows);
+        QCOMPARE(read_bytes(paths().DS_CSV_FILE).count("\r\n"), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsvStore)
+#include "test_csv_store.moc"
