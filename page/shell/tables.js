@@ -1,0 +1,118 @@
+// Row folding and the overlays of highlighted rows, shared by the tab renderers.
+
+// Shows the first `limit` rows of a table body and a button that unfolds the rest.
+function foldTable(tbodyId, foldId, limit) {
+  var tb = document.getElementById(tbodyId);
+  if (!tb) return;
+  var rows = tb.rows;
+  var btn = document.getElementById(foldId);
+  if (rows.length <= limit) {
+    if (btn) btn.style.display = 'none';
+    return;
+  }
+  for (var i = 0; i < rows.length; i++) rows[i].style.display = i < limit ? '' : 'none';
+  var tw = tb.closest('.tw');
+  if (!tw) return;
+  if (!btn) {
+    btn = document.createElement('div');
+    btn.id = foldId;
+    btn.className = 'fold-btn';
+    tw.appendChild(btn);
+  }
+  var more = '▼ 나머지 ' + (rows.length - limit) + '개 더보기';
+  btn.textContent = more;
+  btn.setAttribute('data-open', '0');
+  btn.style.display = 'block';
+  btn.onclick = function () {
+    var body = document.getElementById(tbodyId);
+    if (!body) return;
+    var open = btn.getAttribute('data-open') !== '1';
+    for (var j = limit; j < body.rows.length; j++) body.rows[j].style.display = open ? '' : 'none';
+    btn.setAttribute('data-open', open ? '1' : '0');
+    btn.textContent = open ? '접기' : more;
+  };
+}
+
+// Classes that mark a highlighted row, in the order they are looked for.
+var MAJOR_KINDS = ['rt-major', 'rt-rt-major', 'rt-rt-trade'];
+
+// Places a glowing border and a sweeping band over every highlighted row of a
+// table body. Overlays are keyed by the row's data-nm, "|" and its kind, so they
+// are reused across redraws and removed once no row has their key.
+function applyMajorOverlay(tbodyId) {
+  var tb = document.getElementById(tbodyId);
+  if (!tb) return;
+  var tw = tb.closest('.tw');
+  if (!tw) return;
+  var wr = tw.getBoundingClientRect();
+  // Overlays are positioned inside the wrapper's padding box.
+  var ox = wr.left + tw.clientLeft, oy = wr.top + tw.clientTop;
+  var tbl = tb.closest('table');
+  var left = 0, width = tw.clientWidth;
+  if (tbl) {
+    var tr = tbl.getBoundingClientRect();
+    left = tr.left - ox;
+    width = tr.width;
+  }
+
+  var targets = [], keys = {};
+  for (var i = 0; i < tb.rows.length; i++) {
+    var row = tb.rows[i];
+    var nm = row.getAttribute('data-nm');
+    if (!nm) continue;
+    for (var k = 0; k < MAJOR_KINDS.length; k++) {
+      if (row.classList.contains(MAJOR_KINDS[k])) {
+        var key = nm + '|' + MAJOR_KINDS[k];
+        targets.push({row: row, kind: MAJOR_KINDS[k], key: key});
+        keys[key] = true;
+        break;
+      }
+    }
+  }
+
+  var existing = {};
+  var ovs = tw.querySelectorAll('.rt-ov');
+  for (var o = 0; o < ovs.length; o++) {
+    var ov = ovs[o];
+    var ok = ov.getAttribute('data-ovkey');
+    if (!Object.prototype.hasOwnProperty.call(keys, ok)) { ov.remove(); continue; }
+    existing[ok + '#' + ov.getAttribute('data-ovtype')] = ov;
+  }
+
+  targets.forEach(function (t) {
+    var rr = t.row.getBoundingClientRect();
+    var top = rr.top - oy + tw.scrollTop;
+    var border = existing[t.key + '#border'];
+    if (!border) {
+      border = document.createElement('div');
+      border.setAttribute('data-ovkey', t.key);
+      border.setAttribute('data-ovtype', 'border');
+      tw.appendChild(border);
+      existing[t.key + '#border'] = border;
+    }
+    var scan = existing[t.key + '#scan'];
+    if (!scan) {
+      scan = document.createElement('div');
+      scan.setAttribute('data-ovkey', t.key);
+      scan.setAttribute('data-ovtype', 'scan');
+      scan.appendChild(document.createElement('div'));
+      tw.appendChild(scan);
+      existing[t.key + '#scan'] = scan;
+    }
+    border.className = 'rt-ov ' + t.kind + '-border';
+    scan.className = 'rt-ov ' + t.kind + '-scan-wrap';
+    var band = scan.firstElementChild || scan.appendChild(document.createElement('div'));
+    band.className = t.kind + '-scan';
+    [border, scan].forEach(function (el) {
+      el.style.top = top + 'px';
+      el.style.left = left + 'px';
+      el.style.width = width + 'px';
+      el.style.height = rr.height + 'px';
+    });
+  });
+}
+
+// Kept for the renderers that ask for the overlays after a redraw; it places them at once.
+function applyMajorOverlayDeferred(tbodyId) {
+  applyMajorOverlay(tbodyId);
+}
