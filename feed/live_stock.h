@@ -1,0 +1,43 @@
+// One entry of the live list as the feed delivers it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pelamir {
+
+// A number kept the way the feed sent it: as an integer or as a decimal.
+// Whether it was an integer decides how it is written back as text ("5" vs
+// "5.0"), so the two kinds are never merged.
+struct FeedNumber {
+    bool is_integer = true;
+    int64_t integer = 0;
+    double decimal = 0.0;
+
+    static FeedNumber of_integer(int64_t v) {
+        FeedNumber n;
+        n.integer = v;
+        return n;
+    }
+    static FeedNumber of_decimal(double v) {
+        FeedNumber n;
+        n.is_integer = false;
+        n.decimal = v;
+        return n;
+    }
+    double value() const { return is_integer ? static_cast<double>(integer) : decimal; }
+};
+
+struct LiveStock {
+    std::string code;         // stock code as the feed gives it; empty when it gave none
+    std::string name;         // as the feed gives it
+    FeedNumber price;         // won; 0 when the feed gave none
+    FeedNumber rate;          // the day's change in percent
+    FeedNumber value;         // trading value, 억 won
+    FeedNumber m_cap;         // market capitalisation, 억 won; 0 when the feed gave none
+    int t_s = 0;              // rate score plus trading score, 2 to 6
+    std::string zone;         // zone label as the feed gives it
+    std::string size_class;   // "대형" from a market cap of 100000 on, else "중소형"
+};
+
+}  // namespace pelamir
