@@ -1,0 +1,135 @@
+#include "tests/page/page_harness.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+#include <memory>
+
+namespace pagetest {
+
+void prepare_environment() {
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void RequestLog::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    urls << info.requestUrl().toString();
+}
+
+QString js_str(const QString& text) {
+    const QByteArray arr = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(arr.mid(1, arr.size() - 2));
+}
+
+PageHarness::PageHarness(QSize size) {
+    view_ = new QWebEngineView;
+    page_ = new RecordingPage(view_);
+    log_ = new RequestLog;
+    log_->setParent(page_);
+    page_->setUrlRequestInterceptor(log_);
+    view_->setPage(page_);
+    bridge_ = new FakeBridge;
+    channel_ = new QWebChannel(page_);
+    channel_->registerObject(QStringLiteral("bridge"), bridge_);
+    page_->setWebChannel(channel_);
+    view_->resize(size);
+    view_->show();
+}
+
+PageHarness::~PageHarness() {
+    delete view_;
+    delete bridge_;
+}
+
+void PageHarness::pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool PageHarness::load(const QString& html) {
+    error_.clear();
+    QFile f(dir_.filePath(QStringLiteral("page.html")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(html.toUtf8()) < 0) {
+        error_ = QStringLiteral("cannot write the page file");
+        return false;
+    }
+    f.close();
+
+    QEventLoop loop;
+    bool done = false, ok = false;
+    auto conn = QObject::connect(page_, &QWebEnginePage::loadFinished, &loop, [&](bool r) {
+        done = true;
+        ok = r;
+        loop.quit();
+    });
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    page_->load(QUrl::fromLocalFile(f.fileName()));
+    if (!done) loop.exec();
+    QObject::disconnect(conn);
+    if (!done || !ok) {
+        error_ = done ? QStringLiteral("the page failed to load") : QStringLiteral("the page did not load in time");
+        return false;
+    }
+    for (int i = 0; i < 250; ++i) {
+        if (js(QStringLiteral("B !== null")).toBool()) return true;
+        pause(20);
+    }
+    error_ = QStringLiteral("the bridge did not connect");
+    return false;
+}
+
+QVariant PageHarness::js(const QString& code, int timeout_ms) {
+    error_.clear();
+    const QString wrapped = QStringLiteral(
+        "(function(){try{var r=(0,eval)(%1);return JSON.stringify({v:r===undefined?null:r});}"
+        "catch(e){return JSON.stringify({e:String(e&&e.stack||e)});}})()").arg(js_str(code));
+    struct Pending {
+        bool done = false;
+        QVariant result;
+        QPointer<QEventLoop> loop;
+    };
+    auto st = std::make_shared<Pending>();
+    QEventLoop loop;
+    st->loop = &loop;
+    page_->runJavaScript(wrapped, [st](const QVariant& v) {
+        st->done = true;
+        st->result = v;
+        if (st->loop) st->loop->quit();
+    });
+    QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
+    if (!st->done) loop.exec();
+    st->loop = nullptr;
+    if (!st->done) {
+        error_ = QStringLiteral("script timed out: ") + code;
+        return QVariant();
+    }
+    const QVariant* result = &st->result;
+    const QVariantMap m = QJsonDocument::fromJson(result->toString().toUtf8()).toVariant().toMap();
+    if (m.contains(QStringLiteral("e"))) {
+        error_ = m.value(QStringLiteral("e")).toString();
+        qWarning("page script failed: %s\n  in: %s", qUtf8Printable(error_), qUtf8Printable(code));
+        return QVariant();
+    }
+    return m.value(QStringLiteral("v"));
+}
+
+bool PageHarness::flushBridge(int timeout_ms) {
+    const int want = bridge_->flushes + 1;
+    js(QStringLiteral("B.flushMarker()"));
+    for (int waited = 0; bridge_->flushes < want && waited < timeout_ms; waited += 10) pause(10);
+    return bridge_->flushes >= want;
+}
+
+}  // namespace pagetest

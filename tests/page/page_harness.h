@@ -1,0 +1,137 @@
+#pragma once
+// Loads the page document in a real QWebEngineView with a recording stand-in
+// for the program's bridge, and runs page code synchronously (bounded waits).
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
+
+class QWebChannel;
+class QWebEngineView;
+
+namespace pagetest {
+
+// Call once in main before the application object exists.
+void prepare_environment();
+
+// Stand-in for the program's bridge: every slot the page may call records
+// "name(arg, ...)" in `calls`.
+class FakeBridge : public QObject {
+    Q_OBJECT
+public:
+    QStringList calls;
+    void clear() { calls.clear(); }
+
+public slots:
+    void onTabChanged(const QString& tab_name) { rec("onTabChanged", {tab_name}); }
+    void onSaveStocks() { rec("onSaveStocks"); }
+    void onFetchHigh() { rec("onFetchHigh"); }
+    void onCaptureTheme() { rec("onCaptureTheme"); }
+    void onToggleAutoRefresh() { rec("onToggleAutoRefresh"); }
+    void onRequestMinChart(const QString& code) { rec("onRequestMinChart", {code}); }
+    void onRequestSupportLine(const QString& code) { rec("onRequestSupportLine", {code}); }
+    void onToggleTheme() { rec("onToggleTheme"); }
+    void onManualSync() { rec("onManualSync"); }
+    void onToggleTopmost(int state) { rec("onToggleTopmost", {QString::number(state)}); }
+    void openUrl(const QString& url) { rec("openUrl", {url}); }
+    void onToggleAlert(int state) { rec("onToggleAlert", {QString::number(state)}); }
+    void onRefreshStats() { rec("onRefreshStats"); }
+    void onSaveOverride(const QString& data) { rec("onSaveOverride", {data}); }
+    QString onLoadOverrides() { rec("onLoadOverrides"); return QStringLiteral("{}"); }
+    void onResetOverride(const QString& key) { rec("onResetOverride", {key}); }
+    void onShowBriefing() { rec("onShowBriefing"); }
+    void onSaveBuyCalc(const QString& data) { rec("onSaveBuyCalc", {data}); }
+    QString onLoadBuyCalc() { rec("onLoadBuyCalc"); return QStringLiteral("{}"); }
+    void onMinimize() { rec("onMinimize"); }
+    void onClose() { rec("onClose"); }
+    void onToggleTimer() { rec("onToggleTimer"); }
+    void onOpenTimeline() { rec("onOpenTimeline"); }
+    void onDsSessionChanged(const QString& s) { rec("onDsSessionChanged", {s}); }
+    void onHistorySelectDate(const QString& date_str) { rec("onHistorySelectDate", {date_str}); }
+    void onHistoryDateNav(const QString& d) { rec("onHistoryDateNav", {d}); }
+    void onSaveMyChecked(const QString& data) { rec("onSaveMyChecked", {data}); }
+    void onLoadJournal() { rec("onLoadJournal"); }
+    void onSaveJournal(const QString& date, const QString& memo) { rec("onSaveJournal", {date, memo}); }
+    // Test only: calls arrive in order, so once this one is in, every call
+    // the page made before it is in too.
+    void flushMarker() { ++flushes; }
+
+public:
+    int flushes = 0;
+
+private:
+    void rec(const QString& name, const QStringList& args = {}) {
+        calls << name + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+};
+
+// Page that keeps alert texts, console errors and every requested address.
+class RecordingPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    using QWebEnginePage::QWebEnginePage;
+    QStringList alerts;
+    QStringList errors;
+
+protected:
+    void javaScriptAlert(const QUrl&, const QString& msg) override { alerts << msg; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int line, const QString&) override {
+        if (level == ErrorMessageLevel) errors << QStringLiteral("%1 (line %2)").arg(message).arg(line);
+    }
+};
+
+class RequestLog : public QWebEngineUrlRequestInterceptor {
+    Q_OBJECT
+public:
+    QStringList urls;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+};
+
+class PageHarness {
+public:
+    explicit PageHarness(QSize size = QSize(1420, 820));
+    ~PageHarness();
+    PageHarness(const PageHarness&) = delete;
+    PageHarness& operator=(const PageHarness&) = delete;
+
+    // Writes `html` to a temporary file, loads it and waits until the bridge
+    // is connected. False (with `error()` set) when that does not happen in time.
+    bool load(const QString& html);
+    QString error() const { return error_; }
+
+    // Evaluates a script (its last expression is the result) and returns the
+    // result as a JSON-compatible value. A thrown error fails with `error()` set
+    // and returns an invalid value.
+    QVariant js(const QString& code, int timeout_ms = 5000);
+    QString str(const QString& code) { return js(code).toString(); }
+
+    // Waits until every bridge call the page made so far has arrived.
+    bool flushBridge(int timeout_ms = 5000);
+    // Lets the event loop run for a while.
+    static void pause(int ms);
+
+    QWebEngineView* view() const { return view_; }
+    RecordingPage* page() const { return page_; }
+    FakeBridge& bridge() { return *bridge_; }
+    QStringList requests() const { return log_->urls; }
+
+private:
+    QTemporaryDir dir_;
+    QWebEngineView* view_ = nullptr;
+    RecordingPage* page_ = nullptr;
+    QWebChannel* channel_ = nullptr;
+    FakeBridge* bridge_ = nullptr;
+    RequestLog* log_ = nullptr;
+    QString error_;
+};
+
+// The text of a value as a JavaScript string literal.
+QString js_str(const QString& text);
+
+}  // namespace pagetest
