@@ -2,16 +2,66 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
+#include <QSettings>
+#include <QSizeGrip>
 #include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+#include <cmath>
 #include <stdexcept>
 
+#include "app/config.h"
 #include "app/debuglog.h"
+#include "app/guard.h"
+#include "app/numtext.h"
+#include "app/text.h"
 #include "page/page.h"
+#include "shell/theme_manager.h"
+#include "shell/web_bridge.h"
+#include "store/pick_upkeep.h"
 
 namespace pelamir {
+
+// ---- pure rules -------------------------------------------------------------
+
+QRect main_window_geometry(const QRect& a) {
+    const int sw = a.width(), sh = a.height();
+    const int w = std::max(1360, std::min(1420, static_cast<int>(std::trunc(sw * 0.82))));
+    const int h = std::max(720, std::min(820, static_cast<int>(std::trunc(sh * 0.76))));
+    const int x = a.x() + static_cast<int>(floor_div(sw - w, 2));
+    const int y = a.y() + static_cast<int>(floor_div(sh - h, 2));
+    return QRect(x, y, w, h);
+}
+
+double zoom_for_dpi(double dpi) { return dpi > 96.0 ? 96.0 / dpi : 1.0; }
+
+QString apply_alert_marker(QString html, bool alert_on) {
+    if (!alert_on)
+        html.replace(QStringLiteral("<button class=\"tb-pill on\" id=\"cbAlert\""),
+                     QStringLiteral("<button class=\"tb-pill\" id=\"cbAlert\""));
+    return html;
+}
+
+int tab_index(const QString& n) {
+    static const std::map<QString, int> tabs = {
+        {QStringLiteral("당일강세"), 0},         {QStringLiteral("실시간"), 1},
+        {QStringLiteral("수익률 집계"), 2},      {QStringLiteral("내 매매 집계"), 2},
+        {QStringLiteral("통계"), 3},             {QStringLiteral("일별 히스토리"), 4},
+        {QStringLiteral("오늘의 관심종목"), 5}, {QStringLiteral("테마포착"), 6},
+        {QStringLiteral("Z분석"), 7},
+    };
+    auto it = tabs.find(n);
+    return it == tabs.end() ? 0 : it->second;
+}
 
 QString write_page_file(const QString& html) {
     QTemporaryFile f(QDir::tempPath() + QStringLiteral("/pelamir_XXXXXX.html"));
@@ -28,13 +78,97 @@ QString write_page_file(const QString& html) {
     return path;
 }
 
-DiroziVuv::DiroziVuv() {
+static JsonWriteOptions script_kept() {
+    JsonWriteOptions o;
+    o.ascii = false;
+    o.script_safe = true;
+    return o;
+}
+
+QString journal_preload_script(const QString& dir) {
+    try {
+        Json journal = Json::object();
+        QFile f(dir + QStringLiteral("/journal.json"));
+        if (f.exists()) {
+            if (!f.open(QIODevice::ReadOnly)) return QString();
+            QByteArray bytes = f.readAll();
+            if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &journal))
+                return QString();
+        }
+        std::string literal = json_quote(json_dump_kept(journal), true);
+        return QStringLiteral("setTimeout(function(){if(typeof _jnlPreload==='function')_jnlPreload(") +
+               QString::fromStdString(literal) + QStringLiteral(");},500)");
+    } catch (...) {
+        return QString();
+    }
+}
+
+QString my_checked_script(const QString& path) {
+    try {
+        QFile f(path);
+        if (!f.exists() || !f.open(QIODevice::ReadOnly)) return QString();
+        QByteArray bytes = f.readAll();
+        if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) return QString();
+        std::string text = trim(bytes.toStdString());
+        if (text.empty()) return QString();
+        Json v;
+        if (!json_parse(text, &v)) return QString();
+        return QStringLiteral("loadMyChecked(") + QString::fromStdString(json_dump(v, script_kept())) +
+               QStringLiteral(")");
+    } catch (...) {
+        return QString();
+    }
+}
+
+QString buy_calc_script(const QString& path) {
+    try {
+        QFile f(path);
+        if (!f.exists() || !f.open(QIODevice::ReadOnly)) return QString();
+        QByteArray bytes = f.readAll();
+        Json v;
+        if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &v) ||
+            !v.is_object())
+            return QString();
+        auto text_of = [&](const char* key) {
+            auto it = v.find(key);
+            return it == v.end() ? std::string() : json_text_form(*it);
+        };
+        Json saved = Json::object();
+        saved["invest"] = text_of("invest");
+        saved["target"] = text_of("target");
+        return QStringLiteral("window._bcSaved=") + QString::fromStdString(json_dump(saved, script_kept())) +
+               QStringLiteral(";");
+    } catch (...) {
+        return QString();
+    }
+}
+
+// ---- construction -------------------------------------------------------------
+
+DiroziVuv::DiroziVuv() : QMainWindow(nullptr) {
     setWindowTitle(QStringLiteral("Pelamir"));
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
-    QRect avail = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                   : QRect(0, 0, 1600, 1000);
-    int w = qMin(1500, avail.width()), h = qMin(950, avail.height());
-    setGeometry(avail.x() + (avail.width() - w) / 2, avail.y() + (avail.height() - h) / 2, w, h);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    setGeometry(main_window_geometry(screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1040)));
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+
+    QSettings store(QStringLiteral("Pelamir"), QStringLiteral("settings"));
+    alert_cb_state = store.value(QStringLiteral("alert_on"), true).toBool();
+
+    ThemeManager::init();
+    cleanup_wrong_data();
+    _load_index_cache();
+
+    high_price_timer = new QTimer(this);
+    high_price_timer->setSingleShot(true);
+    connect(high_price_timer, &QTimer::timeout, this,
+            [this] { guarded("DiroziVuv::fetch_next_high_price", [&] { fetch_next_high_price(); }); });
+    _is_light_mode = !ThemeManager::is_dark();
+    auto_refresh_timer = new QTimer(this);
+    connect(auto_refresh_timer, &QTimer::timeout, this,
+            [this] { guarded("DiroziVuv::auto_refresh_prices", [&] { auto_refresh_prices(); }); });
+    clock_timer = new QTimer(this);
+    connect(clock_timer, &QTimer::timeout, this, [this] { guarded("DiroziVuv::update_clock", [&] { update_clock(); }); });
+
     setup_ui();
 }
 
@@ -42,18 +176,108 @@ DiroziVuv::~DiroziVuv() {
     // The view goes before the application object does.
     delete web;
     web = nullptr;
+    delete bridge;
+    bridge = nullptr;
+}
+
+void DiroziVuv::_load_index_cache() {
+    try {
+        bool set = qEnvironmentVariableIsSet("APPDATA");
+        QString folder = data_dir_path(set, qEnvironmentVariable("APPDATA"), QString::fromStdString(home_dir()));
+        if (!QDir().mkpath(folder)) throw OsError("cannot create " + folder.toStdString());
+        QString path = folder + QStringLiteral("/index_cache.json");
+        _index_cache_file = path;
+        Json cache = Json::object();
+        if (QFileInfo::exists(path)) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) throw OsError("cannot read the index cache");
+            QByteArray bytes = f.readAll();
+            if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &cache))
+                throw std::runtime_error("index cache is not JSON");
+            // Everything downstream merges into an object; anything else is
+            // treated like a broken file and left alone.
+            if (!cache.is_object()) throw std::runtime_error("index cache is not an object");
+        }
+        _ws_index_buf.put(cache);
+    } catch (...) {
+        _ws_index_buf.put(Json::object());
+        _index_cache_file.reset();
+    }
 }
 
 void DiroziVuv::setup_ui() {
-    web = new QWebEngineView(this);
-    setCentralWidget(web);
-    _html_file = write_page_file(get_html_template());
+    setWindowIcon(QIcon(resource_path(QStringLiteral("icon.ico"))));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    web = new QWebEngineView();
+    web->setContextMenuPolicy(Qt::NoContextMenu);
+    channel = new QWebChannel(web);
+    bridge = new WebBridge(this);
+    channel->registerObject(QStringLiteral("bridge"), bridge);
+    web->page()->setWebChannel(channel);
+    web->page()->setBackgroundColor(QColor(ThemeManager::current().bg_main));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    web->setZoomFactor(zoom_for_dpi(screen ? screen->logicalDotsPerInch() : 96.0));
+
+    _html_file = write_page_file(apply_alert_marker(get_html_template(), alert_cb_state));
     web->load(QUrl::fromLocalFile(_html_file));
+    connect(web, &QWebEngineView::loadFinished, this,
+            [this](bool ok) { guarded("DiroziVuv::_on_web_loaded", [&] { _on_web_loaded(ok); }); });
+    layout->addWidget(web);
+    web->installEventFilter(this);
+    if (QWidget* proxy = web->focusProxy()) proxy->installEventFilter(this);
+
+    sizegrip = new QSizeGrip(this);
+    sizegrip->setFixedSize(20, 20);
+    sizegrip->setStyleSheet(QStringLiteral("background:transparent;"));
 }
 
-void DiroziVuv::closeEvent(QCloseEvent* event) {
-    debug_log("앱 정상 종료 (closeEvent)", "INFO");
-    event->accept();
+// ---- page host --------------------------------------------------------------
+
+void DiroziVuv::run_js(const QString& code) {
+    if (QThread::currentThread() == thread()) {
+        _run_js_now(code);
+        return;
+    }
+    // Queued events from one thread are delivered in the order posted.
+    QMetaObject::invokeMethod(
+        this, [this, code] { guarded("DiroziVuv::run_js", [&] { _run_js_now(code); }); }, Qt::QueuedConnection);
+}
+
+void DiroziVuv::_run_js_now(const QString& code) {
+    if (web) web->page()->runJavaScript(code);
+}
+
+void DiroziVuv::_on_web_loaded(bool ok) {
+    if (!ok) return;
+    if (_web_loaded_once) return;
+    _web_loaded_once = true;
+    clock_timer->start(1000);
+    run_js(QStringLiteral("setTheme(") + (ThemeManager::is_dark() ? QStringLiteral("true") : QStringLiteral("false")) +
+           QStringLiteral(",true)"));
+    _start_websocket();
+    QString dir;
+    try {
+        dir = data_dir();
+    } catch (...) {
+    }
+    if (!dir.isEmpty()) {
+        QString s = journal_preload_script(dir);
+        if (!s.isEmpty()) run_js(s);
+    }
+    run_js(QStringLiteral("updateVersion(") +
+           QString::fromStdString(json_quote(std::string("v") + CURRENT_VERSION, false, true)) + QStringLiteral(")"));
+    if (QString s = my_checked_script(paths().MY_TRADE_FILE); !s.isEmpty()) run_js(s);
+    if (!dir.isEmpty()) {
+        if (QString s = buy_calc_script(dir + QStringLiteral("/buy_calc.json")); !s.isEmpty()) run_js(s);
+    }
+    QTimer::singleShot(300, this, [this] { guarded("DiroziVuv::_sync_and_load", [&] { _sync_and_load(); }); });
+    QTimer::singleShot(1500, this,
+                       [this] { guarded("DiroziVuv::_show_notice_if_any", [&] { _show_notice_if_any(); }); });
 }
 
 }  // namespace pelamir

@@ -1,12 +1,50 @@
-// The main window: one frameless window whose whole surface is the page.
+// The main window and the one object that holds the program's run-time state.
+// Members are grouped by the part of the program that keeps them current; the
+// bodies of each group's operations live in that group's folder.
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVector>
+#include <atomic>
+#include <map>
+#include <optional>
 
+#include "app/json.h"
+#include "feed/live_stock.h"
+#include "shell/mailbox.h"
+
+class QSizeGrip;
+class QTimer;
+class QThread;
+class QWebChannel;
 class QWebEngineView;
 
 namespace pelamir {
+
+class WebBridge;
+
+// Stand-ins for the broker control and the refresh-interval selector.
+class _DummyKiwoom {
+public:
+    template <class... A>
+    QString dynamicCall(A&&...) const {
+        return QString();
+    }
+};
+class _DummyCombo {
+public:
+    int currentIndex() const { return _idx; }
+    void setCurrentIndex(int i) { _idx = i; }
+
+private:
+    int _idx = 1;
+};
+
+using Timeline = std::map<QString, QVector<LiveStock>>;
 
 class DiroziVuv : public QMainWindow {
     Q_OBJECT
@@ -14,19 +52,180 @@ public:
     DiroziVuv();
     ~DiroziVuv() override;
 
+    // ---- main window and page -------------------------------------------
+    std::optional<QPoint> oldPos;
+    std::optional<QPoint> _drag_pos;
+    int _web_tab = 1;
+    bool alert_cb_state = true;
+    bool _is_light_mode = false;
+    bool saved_today = false;
+    bool fetched_high_today = false;
+    _DummyCombo interval_combo;
+    QTimer* clock_timer = nullptr;
+
     QWebEngineView* web = nullptr;
+    QWebChannel* channel = nullptr;
+    WebBridge* bridge = nullptr;
+    QSizeGrip* sizegrip = nullptr;
     QString _html_file;
+    bool _web_loaded_once = false;
+
+    // ---- market feed ------------------------------------------------------
+    std::atomic<bool> _ws_connected{false};
+    QThread* _ws_thread = nullptr;
+    std::optional<QString> _index_cache_file;
+    Mailbox<Json> _ws_index_buf;  // merged by the feed thread
+    _DummyKiwoom kiwoom;
+    QVector<LiveStock> current_top_stocks;
+    QSet<QString> prev_major_codes;
+    QVector<LiveStock> prev_major_list;
+    Mailbox<Timeline> timeline_data;  // read by a sync worker
+    QVector<Json> high_price_queue;
+    bool auto_refresh_active = false;
+    QVector<Json> refresh_queue;
+    QTimer* high_price_timer = nullptr;
+    QTimer* auto_refresh_timer = nullptr;
+    bool _ws_display = true;
+    Mailbox<Json> _ws_theme_buf, _ws_zone_buf, _ws_theme_rate_pending;
+    Mailbox<Json> _ws_data_buf, _ws_ds_buf, _ws_price_buf, _ws_support_line_buf, _ws_min_chart_buf, _ws_today_buf,
+        _ws_all_close_buf, _ws_ds_saved_buf;
+
+    // ---- result views -----------------------------------------------------
+    QStringList history_dates;
+    int history_date_idx = 0;
+    QString ds_current_session_view = QStringLiteral("NXT 탑픽");
+    int ds_date_idx = 0;
+
+    // ---- server sync and notices -------------------------------------------
+    bool _notice_shown = false;
+    bool _briefing_popup_open = false;
+    Mailbox<Json> _tl_start_buf, _briefing_ua_buf, _z_stats_buf, _briefing_major, _briefing_trade, _briefing_stats,
+        _briefing_monthly, _briefing_msgs, _hi_tl_buf, _tl_buf;
+    QTimer* _maint_timer = nullptr;
+    QTimer* _briefing_timer = nullptr;
+
+    // ---- page host --------------------------------------------------------
+    // Runs script text in the page without waiting; safe from any thread,
+    // calls from one thread reach the page in the order made.
+    void run_js(const QString& code);
+    void _on_web_loaded(bool ok);
+
+    // ---- bridge targets, tabs, themes -------------------------------------
+    void on_tab_changed(int index);
+    void refresh_current_tab();
+    void _theme_tab_rule();
+    void toggle_theme();
+    void apply_all_theme_styles();
+    void toggle_topmost(int state);
+
+    // ---- clock (window frame and clock) --------------------------------------
+    void update_clock();
+    void toggle_timer();
+
+    // ---- own-trade files, journal, calculator ------------------------------
+    void save_overrides_text(const QString& data);
+    QString load_overrides_text();
+    void reset_override(const QString& key);
+    void save_buy_calc_text(const QString& data);
+    QString load_buy_calc_text();
+    void save_my_checked_text(const QString& data);
+    void load_journal_async();
+    void save_journal(const QString& date, const QString& memo);
+
+    // ---- market feed operations --------------------------------------------
+    // (virtual where tests observe the start-up and tab-routing contracts)
+    virtual void _start_websocket();
+    virtual void _request_index();
+    void manual_save_stocks();
+    void manual_fetch_high_prices();
+    void toggle_auto_refresh();
+    void auto_refresh_prices();
+    void fetch_next_high_price();
+    void request_support_line(const QString& code);
+    virtual void refresh_theme_tab();
+    Json _build_topbar_from_index(const Json& idx) const;
+
+    // ---- result views operations --------------------------------------------
+    virtual void refresh_ds_tab();
+    virtual void refresh_profit_table();
+    virtual void refresh_stats_table();
+    virtual void refresh_history_tab();
+    virtual void refresh_today_tab();
+    void ds_select_session(const QString& session_name);
+    void history_select_date(const QString& date_str);
+    void history_prev_date();
+    void history_next_date();
+
+    // ---- server sync and notices operations ----------------------------------
+    virtual void _sync_and_load();
+    virtual void _show_notice_if_any();
+    void manual_sync();
+    void _show_briefing_popup();
+    void open_timeline();
+
+    // ---- popups ------------------------------------------------------------
+    void capture_theme_cards();
+
+public slots:
+    // Continuations queued by name from the feed thread and the workers.
+    void _ws_connected_cb();
+    void _ws_ds_saved_cb();
+    void _ws_today_cb();
+    void _ws_all_close_cb();
+    void _ws_disconnected_cb();
+    void _ws_theme_cb();
+    void _ws_theme_rate_cb();
+    void _ws_zone_cb();
+    void _ws_index_cb();
+    void _ws_data_cb();
+    void _ws_min_chart_cb();
+    void _ws_support_line_cb();
+    void _ws_ds_data_cb();
+    void _ws_price_cb();
+    void _do_show_notice(const QString& title, const QString& content, const QString& patch_url);
+    void _timeline_start_cb();
+    void _briefing_update_cb();
+    void _z_stats_cb();
+    void _open_briefing_dialog();
+    void _open_timeline_cb();
+    void _hi_timeline_cb();
+    void request_min_chart(const QString& code);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+    // The one place scripts reach the page (GUI thread).
+    virtual void _run_js_now(const QString& code);
 
 private:
     void setup_ui();
+    void _load_index_cache();
 };
 
+// ---- pure rules of the main window (tested directly) -----------------------
+
+// Window size and place on an available screen area.
+QRect main_window_geometry(const QRect& available);
+// Page zoom for the screen's logical DPI.
+double zoom_for_dpi(double dpi);
+// The page text with the alert marker set to the saved alert switch.
+QString apply_alert_marker(QString html, bool alert_on);
+// Tab name reported by the page -> tab index (unknown names give 0).
+int tab_index(const QString& tab_name);
 // Writes `html` to a new uniquely named ".html" file in the temporary folder,
 // UTF-8 without BOM, every line end as CR LF; returns its path. Throws when
 // the file cannot be made or written.
 QString write_page_file(const QString& html);
+// The scripts sent once after the first successful load, from the user's
+// files in `dir` (journal, checks, calculator), in order; empty entries are
+// steps that send nothing.
+QString journal_preload_script(const QString& dir);
+QString my_checked_script(const QString& path);
+QString buy_calc_script(const QString& path);
 
 }  // namespace pelamir

@@ -1,0 +1,45 @@
+// The main window's market-feed operations.
+#include "shell/dirozivuv.h"
+
+namespace pelamir {
+
+// The feed connection and its handlers come with the feed client; until then
+// each of these does nothing visible.
+void DiroziVuv::_start_websocket() {}
+void DiroziVuv::_request_index() {}
+void DiroziVuv::manual_save_stocks() {}
+void DiroziVuv::manual_fetch_high_prices() {}
+void DiroziVuv::toggle_auto_refresh() {}
+void DiroziVuv::auto_refresh_prices() {}
+void DiroziVuv::fetch_next_high_price() {}
+void DiroziVuv::request_support_line(const QString&) {}
+void DiroziVuv::refresh_theme_tab() {}
+void DiroziVuv::request_min_chart(const QString&) {}
+void DiroziVuv::_ws_connected_cb() {}
+void DiroziVuv::_ws_ds_saved_cb() {}
+void DiroziVuv::_ws_today_cb() {}
+void DiroziVuv::_ws_all_close_cb() {}
+void DiroziVuv::_ws_disconnected_cb() {}
+void DiroziVuv::_ws_theme_cb() {}
+void DiroziVuv::_ws_theme_rate_cb() {}
+void DiroziVuv::_ws_zone_cb() {}
+void DiroziVuv::_ws_index_cb() {}
+void DiroziVuv::_ws_data_cb() {}
+void DiroziVuv::_ws_min_chart_cb() {}
+void DiroziVuv::_ws_support_line_cb() {}
+void DiroziVuv::_ws_ds_data_cb() {}
+void DiroziVuv::_ws_price_cb() {}
+
+// The top bar: the three index quotes from the cache (zeros when missing) and
+// the zone counts of the last live list.
+Json DiroziVuv::_build_topbar_from_index(const Json& idx) const {
+    Json out = Json::object();
+    for (const char* k : {"kospi", "kosdaq", "usd"}) {
+        auto it = idx.find(k);
+        out[k] = it != idx.end() ? *it : Json::parse(R"({"price": 0, "chg": 0, "rate": 0})");
+    }
+    out["zone"] = _ws_zone_buf.get_or(Json::parse(R"({"major": 0, "trade": 0})"));
+    return out;
+}
+
+}  // namespace pelamir

@@ -1,0 +1,54 @@
+// The object the page reaches through its web channel under the name
+// "bridge". Every slot runs on the GUI thread and hands the request to the
+// main window; the bridge keeps no state of its own.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace pelamir {
+
+class DiroziVuv;
+
+class WebBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit WebBridge(DiroziVuv* app);
+    DiroziVuv* app;
+
+public slots:
+    void onTabChanged(const QString& tab_name);
+    void onSaveStocks();
+    void onFetchHigh();
+    void onCaptureTheme();
+    void onToggleAutoRefresh();
+    void onRequestMinChart(const QString& code);
+    void onRequestSupportLine(const QString& code);
+    void onToggleTheme();
+    void onManualSync();
+    void onToggleTopmost(int state);
+    void openUrl(const QString& url);
+    void onToggleAlert(int state);
+    void onRefreshStats();
+    void onSaveOverride(const QString& data);
+    QString onLoadOverrides();
+    void onResetOverride(const QString& key);
+    void onShowBriefing();
+    void onSaveBuyCalc(const QString& data);
+    QString onLoadBuyCalc();
+    void onMinimize();
+    void onClose();
+    void onToggleTimer();
+    void onOpenTimeline();
+    void onDsSessionChanged(const QString& s);
+    void onHistorySelectDate(const QString& date_str);
+    void onHistoryDateNav(const QString& d);
+    void onSaveMyChecked(const QString& data);
+    void onLoadJournal();
+    void onSaveJournal(const QString& date, const QString& memo);
+};
+
+// Only absolute http and https addresses are opened.
+bool is_openable_url(const QString& url);
+
+}  // namespace pelamir
