@@ -7,6 +7,11 @@ namespace pelamir {
 // each of these does nothing visible.
 void DiroziVuv::_start_websocket() {}
 void DiroziVuv::_request_index() {}
+void DiroziVuv::auto_save_stocks() {}
+void DiroziVuv::auto_fetch_high_prices() {}
+void DiroziVuv::_capture_timeline(int) {}
+void DiroziVuv::request_data() {}
+void DiroziVuv::_close_feed() {}
 void DiroziVuv::manual_save_stocks() {}
 void DiroziVuv::manual_fetch_high_prices() {}
 void DiroziVuv::toggle_auto_refresh() {}

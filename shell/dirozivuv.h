@@ -3,6 +3,7 @@
 // bodies of each group's operations live in that group's folder.
 #pragma once
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPoint>
 #include <QSet>
@@ -118,9 +119,15 @@ public:
     void apply_all_theme_styles();
     void toggle_topmost(int state);
 
-    // ---- clock (window frame and clock) --------------------------------------
+    // ---- clock and daily schedule ---------------------------------------------
     void update_clock();
+    // One tick at the given local time (the clock's reading, injectable).
+    void update_clock_at(const QDateTime& now);
     void toggle_timer();
+    void set_btn_style_running();
+    void set_btn_style_stopped();
+    int get_interval_ms() const;
+    void on_interval_changed(int idx);
 
     // ---- own-trade files, journal, calculator ------------------------------
     void save_overrides_text(const QString& data);
@@ -135,6 +142,11 @@ public:
     // ---- market feed operations --------------------------------------------
     // (virtual where tests observe the start-up and tab-routing contracts)
     virtual void _start_websocket();
+    virtual void auto_save_stocks();
+    virtual void auto_fetch_high_prices();
+    virtual void _capture_timeline(int hour);
+    virtual void request_data();
+    void _close_feed();
     virtual void _request_index();
     void manual_save_stocks();
     void manual_fetch_high_prices();

@@ -1,7 +1,12 @@
-// Tab routing, themes, the window frame and the clock.
+// Tab routing, themes, the window frame, the clock and the daily schedule.
+#include <QChildEvent>
 #include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QSizeGrip>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -64,26 +69,133 @@ void DiroziVuv::toggle_theme() {
 // ---- window frame -------------------------------------------------------------
 
 void DiroziVuv::resizeEvent(QResizeEvent* event) {
+    if (sizegrip) sizegrip->move(width() - 22, height() - 22);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, width(), height()), 16, 16);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
     QMainWindow::resizeEvent(event);
-    if (sizegrip) sizegrip->move(width() - sizegrip->width(), height() - sizegrip->height());
 }
 
-bool DiroziVuv::eventFilter(QObject* watched, QEvent* event) { return QMainWindow::eventFilter(watched, event); }
-void DiroziVuv::mousePressEvent(QMouseEvent* event) { QMainWindow::mousePressEvent(event); }
-void DiroziVuv::mouseMoveEvent(QMouseEvent* event) { QMainWindow::mouseMoveEvent(event); }
-void DiroziVuv::mouseReleaseEvent(QMouseEvent* event) { QMainWindow::mouseReleaseEvent(event); }
+bool DiroziVuv::eventFilter(QObject* obj, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ChildAdded:
+            // The view makes the widget that takes the page's mouse input only
+            // once the page renders; watch it as soon as it exists.
+            if (obj == web) {
+                auto* child = static_cast<QChildEvent*>(event)->child();
+                if (child && child->isWidgetType()) child->installEventFilter(this);
+            }
+            break;
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton) {
+                if (me->pos().y() < 60) {
+                    _drag_pos = me->globalPos() - pos();
+                    return false;
+                }
+                return QMainWindow::eventFilter(obj, event);
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+            if (_drag_pos) {
+                auto* me = static_cast<QMouseEvent*>(event);
+                if (me->buttons() & Qt::LeftButton) {
+                    move(me->globalPos() - *_drag_pos);
+                    return true;
+                }
+                return QMainWindow::eventFilter(obj, event);
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            _drag_pos.reset();
+            return QMainWindow::eventFilter(obj, event);
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(obj, event);
+}
+
+void DiroziVuv::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) oldPos = e->globalPos();
+}
+
+void DiroziVuv::mouseMoveEvent(QMouseEvent* e) {
+    if (!oldPos) return;
+    move(pos() + e->globalPos() - *oldPos);
+    oldPos = e->globalPos();
+}
+
+void DiroziVuv::mouseReleaseEvent(QMouseEvent*) { oldPos.reset(); }
 
 void DiroziVuv::closeEvent(QCloseEvent* event) {
     debug_log("앱 정상 종료 (closeEvent)", "INFO");
+    try {
+        _close_feed();
+    } catch (...) {
+    }
     event->accept();
 }
 
-void DiroziVuv::toggle_topmost(int) {}  // pinning on top comes with the window frame
+void DiroziVuv::toggle_topmost(int state) {
+    Qt::WindowFlags f = windowFlags();
+    if (state != 0) f |= Qt::WindowStaysOnTopHint;
+    else f &= ~Qt::WindowStaysOnTopHint;
+    setWindowFlags(f);
+    show();
+    raise();
+    raise();
+    activateWindow();
+}
 
-// ---- clock --------------------------------------------------------------------
+// ---- clock and daily schedule -----------------------------------------------------
 
-void DiroziVuv::update_clock() {}  // the daily schedule comes with the clock
-void DiroziVuv::toggle_timer() {}  // the live-display switch comes with the clock
+void DiroziVuv::update_clock() { update_clock_at(QDateTime::currentDateTime()); }
+
+void DiroziVuv::update_clock_at(const QDateTime& now) {
+    const QString text = now.toString(QStringLiteral("yyyy-MM-dd  HH:mm:ss"));
+    run_js(QStringLiteral("updateClock(") + QString::fromStdString(json_quote(text.toStdString(), false, true)) +
+           QStringLiteral(")"));
+    const int h = now.time().hour(), m = now.time().minute();
+    if (h == 15 && m == 32 && !saved_today && !current_top_stocks.isEmpty()) {
+        auto_save_stocks();
+        saved_today = true;
+    }
+    if (h == 15 && m == 30 && !fetched_high_today) {
+        auto_fetch_high_prices();
+        fetched_high_today = true;
+    }
+    if (m == 0 && h >= 10 && h <= 15) _capture_timeline(h);
+    if (h == 0 && m == 0) {
+        saved_today = false;
+        fetched_high_today = false;
+    }
+}
+
+void DiroziVuv::toggle_timer() {
+    _ws_display = !_ws_display;
+    if (_ws_display) {
+        set_btn_style_running();
+        request_data();
+    } else {
+        set_btn_style_stopped();
+    }
+}
+
+void DiroziVuv::set_btn_style_running() { run_js(QStringLiteral("updatePlayBtn(true)")); }
+void DiroziVuv::set_btn_style_stopped() { run_js(QStringLiteral("updatePlayBtn(false)")); }
+
+int DiroziVuv::get_interval_ms() const {
+    static const int ms[] = {3000, 5000, 10000, 30000};
+    int i = interval_combo.currentIndex();
+    return (i >= 0 && i < 4) ? ms[i] : 5000;
+}
+
+void DiroziVuv::on_interval_changed(int) {
+    if (!auto_refresh_active) return;
+    auto_refresh_timer->stop();
+    auto_refresh_timer->start(get_interval_ms());
+}
 
 // ---- own-trade files, journal, calculator ------------------------------------
 // The user's files come with the my-trades tab; until then nothing is stored.

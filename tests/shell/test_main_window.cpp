@@ -11,35 +11,9 @@
 #include "shell/dirozivuv.h"
 #include "shell/theme_manager.h"
 #include "shell/web_bridge.h"
+#include "tests/shell/observed_window.h"
 
 using namespace pelamir;
-
-class ObservedWindow : public DiroziVuv {
-public:
-    QStringList scripts;
-    QList<QThread*> scriptThreads;
-    QStringList calls;
-    bool forward = true;
-
-protected:
-    void _run_js_now(const QString& code) override {
-        scripts << code;
-        scriptThreads << QThread::currentThread();
-        if (forward) DiroziVuv::_run_js_now(code);
-    }
-
-public:
-    void _start_websocket() override { calls << "_start_websocket"; }
-    void _sync_and_load() override { calls << "_sync_and_load"; }
-    void _show_notice_if_any() override { calls << "_show_notice_if_any"; }
-    void refresh_ds_tab() override { calls << "refresh_ds_tab"; }
-    void refresh_profit_table() override { calls << "refresh_profit_table"; }
-    void refresh_stats_table() override { calls << "refresh_stats_table"; }
-    void refresh_history_tab() override { calls << "refresh_history_tab"; }
-    void refresh_today_tab() override { calls << "refresh_today_tab"; }
-    void refresh_theme_tab() override { calls << "refresh_theme_tab"; }
-    void _request_index() override { calls << "_request_index"; }
-};
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -95,7 +69,12 @@ private slots:
         w.web->reload();
         QVERIFY(waitLoaded(w));
         QTest::qWait(1700);
-        QCOMPARE(w.scripts.size(), 5);
+        // Only the clock keeps sending, once a second.
+        QStringList others;
+        for (const QString& s : w.scripts)
+            if (!s.startsWith("updateClock(")) others << s;
+        QCOMPARE(others.size(), 5);
+        QVERIFY(w.scripts.size() > 5);
         QCOMPARE(w.calls.size(), 3);
     }
 
