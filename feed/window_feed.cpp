@@ -5,13 +5,9 @@ namespace pelamir {
 
 // The feed connection and its handlers come with the feed client; until then
 // each of these does nothing visible.
-void DiroziVuv::_start_websocket() {}
-void DiroziVuv::_request_index() {}
 void DiroziVuv::auto_save_stocks() {}
 void DiroziVuv::auto_fetch_high_prices() {}
 void DiroziVuv::_capture_timeline(int) {}
-void DiroziVuv::request_data() {}
-void DiroziVuv::_close_feed() {}
 void DiroziVuv::manual_save_stocks() {}
 void DiroziVuv::manual_fetch_high_prices() {}
 void DiroziVuv::toggle_auto_refresh() {}
@@ -20,11 +16,9 @@ void DiroziVuv::fetch_next_high_price() {}
 void DiroziVuv::request_support_line(const QString&) {}
 void DiroziVuv::refresh_theme_tab() {}
 void DiroziVuv::request_min_chart(const QString&) {}
-void DiroziVuv::_ws_connected_cb() {}
 void DiroziVuv::_ws_ds_saved_cb() {}
 void DiroziVuv::_ws_today_cb() {}
 void DiroziVuv::_ws_all_close_cb() {}
-void DiroziVuv::_ws_disconnected_cb() {}
 void DiroziVuv::_ws_theme_cb() {}
 void DiroziVuv::_ws_theme_rate_cb() {}
 void DiroziVuv::_ws_zone_cb() {}
