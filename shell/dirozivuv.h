@@ -170,8 +170,12 @@ public:
 
     // ---- server sync and notices operations ----------------------------------
     virtual void _sync_and_load();
+    void _load_initial_data();
     virtual void _show_notice_if_any();
     void manual_sync();
+    void load_z_stats();
+    void fetch_ds_data_from_ubuntu();
+    void _start_polls();
     void _show_briefing_popup();
     void open_timeline();
 

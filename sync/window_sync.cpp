@@ -7,6 +7,10 @@ namespace pelamir {
 // until then each does nothing visible.
 void DiroziVuv::_sync_and_load() {}
 void DiroziVuv::_show_notice_if_any() {}
+void DiroziVuv::load_z_stats() {}  // the Z statistics come with the data-server client
+void DiroziVuv::fetch_ds_data_from_ubuntu() {}
+void DiroziVuv::_start_polls() {}
+void DiroziVuv::_load_initial_data() {}
 void DiroziVuv::manual_sync() {}
 void DiroziVuv::_show_briefing_popup() {}
 void DiroziVuv::open_timeline() {}
