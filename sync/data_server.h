@@ -1,0 +1,34 @@
+// The data server's request form: GET base + path (+ query) with the key in
+// "x-api-key", one JSON object per reply. Every failure comes back as a
+// failed reply with a short kind name; nothing is retried or reported here.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/json.h"
+
+namespace pelamir {
+
+struct ApiReply {
+    bool ok = false;
+    Json object;        // the reply's top-level object when ok
+    std::string kind;   // failure kind when not ok
+    int status = 0;
+};
+
+using ApiQuery = std::optional<std::pair<QString, QString>>;
+
+class DataServerApi {
+public:
+    // With UBUNTU_API_URL and UBUNTU_API_KEY as configured.
+    static ApiReply get(const QString& path, const ApiQuery& query, int timeout_s);
+    static ApiReply get_from(const QString& base, const QString& key, const QString& path, const ApiQuery& query,
+                             int timeout_ms);
+    // base + path, then "?" name "=" the percent-encoded value.
+    static QString build_url(const QString& base, const QString& path, const ApiQuery& query);
+};
+
+}  // namespace pelamir
