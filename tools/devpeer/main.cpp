@@ -2,10 +2,12 @@
 // feed, the data server and the briefing document) on 127.0.0.1.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
 
+#include "tools/devpeer/data_server.h"
 #include "tools/devpeer/http_server.h"
 #include "tools/devpeer/version_doc.h"
 
@@ -13,7 +15,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devpeer"));
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Local peer for Pelamir: serves /version on 127.0.0.1."));
+    p.setApplicationDescription(QStringLiteral("Local peer for Pelamir: serves the version document and the data server on 127.0.0.1."));
     p.addHelpOption();
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("HTTP port (0: any free port)."),
                                QStringLiteral("port"), QStringLiteral("0"));
@@ -33,7 +35,10 @@ int main(int argc, char** argv) {
     QCommandLineOption stallOpt(QStringLiteral("stall"), QStringLiteral("Never answer /version."));
     QCommandLineOption docOpt(QStringLiteral("version-body"),
                               QStringLiteral("Serve this exact body for /version."), QStringLiteral("body"));
-    p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, themeOpt, refuseOpt, stallOpt, docOpt});
+    QCommandLineOption keyOpt(QStringLiteral("api-key"),
+                              QStringLiteral("Data-server key the peer accepts (default: UBUNTU_API_KEY)."),
+                              QStringLiteral("key"));
+    p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, themeOpt, refuseOpt, stallOpt, docOpt, keyOpt});
     p.process(app);
 
     devpeer::VersionOptions vo;
@@ -47,9 +52,11 @@ int main(int argc, char** argv) {
     vo.has_body = p.isSet(docOpt);
     vo.body = p.value(docOpt).toUtf8();
 
-    peer::HttpServer http([vo](const peer::Request& r) {
+    const QString apiKey = p.isSet(keyOpt) ? p.value(keyOpt) : qEnvironmentVariable("UBUNTU_API_KEY");
+    peer::HttpServer http([vo, apiKey](const peer::Request& r) {
         if (r.path == "/version") return devpeer::version_response(vo);
         peer::Response resp;
+        if (devpeer::data_server_response(r, apiKey, QDateTime::currentDateTime(), &resp)) return resp;
         resp.status = 404;
         resp.body = "{\"error\": \"not found\"}";
         return resp;

@@ -1,0 +1,109 @@
+#include <QtTest>
+#include <QTcpServer>
+
+#include "sync/data_server.h"
+#include "tests/peers/server_thread.h"
+
+using namespace pelamir;
+
+class TestDataServer : public QObject {
+    Q_OBJECT
+private slots:
+    // Every way a reply can fail, against a loopback server; the time-out is
+    // 400 ms per wait.
+    void replies_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("stall");
+        QTest::addColumn<int>("trickleMs");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("object") << 200 << QByteArray("{\"records\": []}") << false << 0 << true << "";
+        QTest::newRow("500 with a JSON body") << 500 << QByteArray("{\"records\": []}") << false << 0 << false << "HTTPError";
+        QTest::newRow("404") << 404 << QByteArray("{}") << false << 0 << false << "HTTPError";
+        QTest::newRow("array") << 200 << QByteArray("[1, 2]") << false << 0 << false << "TypeError";
+        QTest::newRow("string") << 200 << QByteArray("\"ok\"") << false << 0 << false << "TypeError";
+        QTest::newRow("number") << 200 << QByteArray("5") << false << 0 << false << "TypeError";
+        QTest::newRow("invalid utf-8") << 200 << QByteArray("{\"a\": \"\xc3\x28\"}") << false << 0 << false << "UnicodeDecodeError";
+        QTest::newRow("bom") << 200 << QByteArray("\xef\xbb\xbf{}") << false << 0 << false << "JSONDecodeError";
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << false << 0 << false << "JSONDecodeError";
+        QTest::newRow("stall beyond the time-out") << 200 << QByteArray("{}") << true << 0 << false << "Timeout";
+        QTest::newRow("slow trickle within it") << 200 << QByteArray("{\"status\": \"ok\"}") << false << 25 << true << "";
+    }
+    void replies() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, stall);
+        QFETCH(int, trickleMs);
+        QFETCH(bool, ok);
+        QFETCH(QString, kind);
+        ServerThread server([=](const peer::Request&) {
+            peer::Response r;
+            r.status = status;
+            r.body = body;
+            r.stall = stall;
+            r.trickle_ms = trickleMs;
+            return r;
+        });
+        ApiReply reply = DataServerApi::get_from(server.base(), "k", "/data", std::nullopt, 400);
+        QCOMPARE(reply.ok, ok);
+        QCOMPARE(QString::fromStdString(reply.kind), kind);
+        if (ok) QVERIFY(reply.object.is_object());
+    }
+
+    void refusedConnection() {
+        quint16 port;
+        {
+            QTcpServer s;
+            QVERIFY(s.listen(QHostAddress::LocalHost));
+            port = s.serverPort();
+        }
+        ApiReply r = DataServerApi::get_from(QString("http://127.0.0.1:%1").arg(port), "k", "/data", std::nullopt, 2000);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.kind, std::string("ConnectionError"));
+        QCOMPARE(DataServerApi::get_from("", "k", "/data", std::nullopt, 2000).kind, std::string("InvalidURL"));
+    }
+
+    void requestForm_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("date");  // "" for no query
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("plain") << "abc_123" << "/data" << "" << QByteArray("/data");
+        QTest::newRow("empty key still sent") << "" << "/z_stats" << "" << QByteArray("/z_stats");
+        QTest::newRow("date unchanged") << "k" << "/timeline" << "2026-12-21" << QByteArray("/timeline?date=2026-12-21");
+        QTest::newRow("delimiters encoded") << "k" << "/timeline" << "2026 12&x=1" << QByteArray("/timeline?date=2026%2012%26x%3D1");
+    }
+    void requestForm() {
+        QFETCH(QString, key);
+        QFETCH(QString, path);
+        QFETCH(QString, date);
+        QFETCH(QByteArray, target);
+        QByteArray seenTarget, seenKey;
+        bool hadKey = false;
+        ServerThread server([&](const peer::Request& req) {
+            seenTarget = req.target;
+            for (const auto& h : req.headers)
+                if (h.first == "x-api-key") {
+                    hadKey = true;
+                    seenKey = h.second;
+                }
+            peer::Response r;
+            r.body = "{}";
+            return r;
+        });
+        ApiQuery q;
+        if (!date.isEmpty()) q = std::make_pair(QString("date"), date);
+        QVERIFY(DataServerApi::get_from(server.base(), key, path, q, 2000).ok);
+        QCOMPARE(seenTarget, target);
+        QVERIFY(hadKey);
+        QCOMPARE(seenKey, key.toUtf8());
+    }
+
+    void baseWithSlashDoublesIt() {
+        QCOMPARE(DataServerApi::build_url("http://h:8001/", "/data", std::nullopt), QString("http://h:8001//data"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataServer)
+#include "test_data_server.moc"
