@@ -1,6 +1,7 @@
 #include "tools/devpeer/data_server.h"
 
 #include "app/json.h"
+#include "app/numtext.h"
 #include "tools/devpeer/market.h"
 
 namespace devpeer {
