@@ -13,9 +13,6 @@ namespace pelamir {
 
 namespace {
 
-// Positions of the columns in the store's header, as lookup hints.
-constexpr size_t COL_DATE_AT = 0, COL_CODE_AT = 1, COL_NAME_AT = 2;
-
 const char* const KEY_DATE = "저장일";
 const char* const KEY_CODE = "종목코드";
 const char* const KEY_NAME = "종목명";
@@ -53,7 +50,7 @@ void build_maps(const std::vector<PickRow>& rows, std::unordered_map<std::string
     by_key.clear();
     by_name.clear();
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].get(KEY_DATE, COL_DATE_AT).empty()) continue;
+        if (rows[i].get(KEY_DATE).empty()) continue;
         by_key[make_key(rows[i])] = i;
         by_name[make_name_key(rows[i])] = i;
     }
@@ -62,11 +59,11 @@ void build_maps(const std::vector<PickRow>& rows, std::unordered_map<std::string
 }  // namespace
 
 std::string make_key(const PickRow& row) {
-    std::string code = trim(row.get(KEY_CODE, COL_CODE_AT));
-    return row.get(KEY_DATE, COL_DATE_AT) + "|" + (code.empty() ? trim(row.get(KEY_NAME, COL_NAME_AT)) : code);
+    std::string code = trim(row.get(KEY_CODE));
+    return row.get(KEY_DATE) + "|" + (code.empty() ? trim(row.get(KEY_NAME)) : code);
 }
 
-std::string make_name_key(const PickRow& row) { return row.get(KEY_DATE, COL_DATE_AT) + "|" + trim(row.get(KEY_NAME, COL_NAME_AT)); }
+std::string make_name_key(const PickRow& row) { return row.get(KEY_DATE) + "|" + trim(row.get(KEY_NAME)); }
 
 MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local, std::vector<std::string>& printed) {
     MergeCounts c;
@@ -89,16 +86,16 @@ MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local,
     std::vector<PickRow> kept;
     kept.reserve(local.size());
     for (PickRow& row : local) {
-        const std::string& date = row.get(KEY_DATE, COL_DATE_AT);
+        const std::string& date = row.get(KEY_DATE);
         if (cleanup_holidays && !date.empty() && !server_dates.count(date)) {
-            printed.push_back("[동기화] 휴일/유효하지 않은 날짜 행 제거: " + date + " " + row.get(KEY_NAME, COL_NAME_AT));
+            printed.push_back("[동기화] 휴일/유효하지 않은 날짜 행 제거: " + date + " " + row.get(KEY_NAME));
             ++c.removed;
             continue;
         }
         auto it = server_name_to_code.find(make_name_key(row));
-        if (it != server_name_to_code.end() && it->second != trim(row.get(KEY_CODE, COL_CODE_AT))) {
-            printed.push_back("[동기화] 잘못된 코드 행 제거: " + date + " " + row.get(KEY_NAME, COL_NAME_AT) + " " +
-                              row.get(KEY_CODE, COL_CODE_AT));
+        if (it != server_name_to_code.end() && it->second != trim(row.get(KEY_CODE))) {
+            printed.push_back("[동기화] 잘못된 코드 행 제거: " + date + " " + row.get(KEY_NAME) + " " +
+                              row.get(KEY_CODE));
             ++c.removed;
             continue;
         }
@@ -116,13 +113,13 @@ MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local,
             auto n = local_name_map.find(name_key);
             if (n != local_name_map.end()) {  // the same pick under another code
                 PickRow& row = local[n->second];
-                if (r.contains(KEY_CODE)) row.set(KEY_CODE, key_member(r, KEY_CODE), COL_CODE_AT);
+                if (r.contains(KEY_CODE)) row.set(KEY_CODE, key_member(r, KEY_CODE));
                 for (size_t i = 0; i < RATE_COLS.size(); ++i)
-                    row.set(RATE_COLS[i], trim(text_form(r, RATE_COLS[i])), 12 + i);
+                    row.set(RATE_COLS[i], trim(text_form(r, RATE_COLS[i])));
                 ++c.filled;
             } else {  // a pick the store does not have
                 PickRow row;
-                for (size_t i = 0; i < CSV_HEADERS.size(); ++i) row.set(CSV_HEADERS[i], text_form(r, CSV_HEADERS[i]), i);
+                for (size_t i = 0; i < CSV_HEADERS.size(); ++i) row.set(CSV_HEADERS[i], text_form(r, CSV_HEADERS[i]));
                 local.push_back(std::move(row));
                 local_map[key] = local.size() - 1;
                 ++c.added;
@@ -133,15 +130,15 @@ MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local,
         bool changed = false;
         for (size_t i = 0; i < BASE_COLS.size(); ++i) {
             std::string sv = trim(text_form(r, BASE_COLS[i]));
-            if (!sv.empty() && sv != trim(row.get(BASE_COLS[i], 3 + i))) {
-                row.set(BASE_COLS[i], sv, 3 + i);
+            if (!sv.empty() && sv != trim(row.get(BASE_COLS[i]))) {
+                row.set(BASE_COLS[i], sv);
                 changed = true;
             }
         }
         for (size_t i = 0; i < RATE_COLS.size(); ++i) {
             std::string sv = trim(text_form(r, RATE_COLS[i]));
-            if (sv != trim(row.get(RATE_COLS[i], 12 + i))) {
-                row.set(RATE_COLS[i], sv, 12 + i);
+            if (sv != trim(row.get(RATE_COLS[i]))) {
+                row.set(RATE_COLS[i], sv);
                 changed = true;
             }
         }
@@ -177,7 +174,7 @@ MergeResult merge_reply_into_store(const ApiReply& reply, const QString& path) {
         for (const std::string& line : printed) print_line(line);
         if (c.added > 0 || c.filled > 0 || c.removed > 0) {
             std::stable_sort(local.begin(), local.end(), [](const PickRow& a, const PickRow& b) {
-                return a.get(KEY_DATE, COL_DATE_AT) > b.get(KEY_DATE, COL_DATE_AT);
+                return a.get(KEY_DATE) > b.get(KEY_DATE);
             });
             // A merge that could not be stored is no success.
             if (!save_csv(local, path)) return failure("SaveError");
