@@ -4,14 +4,25 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "app/text.h"
 
 namespace pelamir {
+
+namespace {
+
+constexpr size_t npos = static_cast<size_t>(-1);
+
+inline bool same(const std::string& a, std::string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
+}
+
+}  // namespace
 
 // ---- CsvRow ----
 
@@ -19,82 +30,123 @@ CsvRow::CsvRow(std::initializer_list<Cell> cells) {
     for (const Cell& c : cells) set(c.first, c.second);
 }
 
-const std::string* CsvRow::find(std::string_view column) const { return find(column, 0); }
-
-const std::string* CsvRow::find(std::string_view column, size_t hint) const {
-    if (hint < cells_.size() && cells_[hint].first == column) return &cells_[hint].second;
-    for (const Cell& c : cells_)
-        if (c.first == column) return &c.second;
-    return nullptr;
+size_t CsvRow::index(std::string_view column, size_t hint) const {
+    const size_t n = values_.size();
+    if (n == 0) return npos;
+    const Names& names = *names_;
+    if (hint < n && same(names[hint], column)) return hint;
+    for (size_t i = 0; i < n; ++i)
+        if (same(names[i], column)) return i;
+    return npos;
 }
 
-const std::string& CsvRow::get(std::string_view column) const {
+CsvRow::Names& CsvRow::own_names() {
+    if (!names_) names_ = std::make_shared<Names>();
+    else if (names_.use_count() > 1) names_ = std::make_shared<Names>(*names_);
+    return *names_;
+}
+
+const std::string* CsvRow::find(std::string_view column, size_t hint) const {
+    size_t i = index(column, hint);
+    return i == npos ? nullptr : &values_[i];
+}
+
+const std::string& CsvRow::get(std::string_view column, size_t hint) const {
     static const std::string empty;
-    const std::string* v = find(column);
+    const std::string* v = find(column, hint);
     return v ? *v : empty;
 }
 
-void CsvRow::set(std::string_view column, std::string value) { (*this)[column] = std::move(value); }
+void CsvRow::set(std::string_view column, std::string value, size_t hint) {
+    size_t i = index(column, hint);
+    if (i != npos) values_[i] = std::move(value);
+    else (*this)[column] = std::move(value);
+}
 
 std::string& CsvRow::operator[](std::string_view column) {
-    for (Cell& c : cells_)
-        if (c.first == column) return c.second;
-    cells_.emplace_back(std::string(column), std::string());
-    return cells_.back().second;
+    size_t i = index(column, 0);
+    if (i != npos) return values_[i];
+    own_names().emplace_back(column);
+    values_.emplace_back();
+    return values_.back();
 }
 
 bool CsvRow::remove(std::string_view column) {
-    auto it = std::find_if(cells_.begin(), cells_.end(), [&](const Cell& c) { return c.first == column; });
-    if (it == cells_.end()) return false;
-    cells_.erase(it);
+    size_t i = index(column, 0);
+    if (i == npos) return false;
+    Names& names = own_names();
+    names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
     return true;
 }
 
 bool CsvRow::operator==(const CsvRow& other) const {
-    if (cells_.size() != other.cells_.size()) return false;
-    for (size_t i = 0; i < cells_.size(); ++i) {
-        const std::string* v = other.find(cells_[i].first, i);
-        if (!v || *v != cells_[i].second) return false;
+    if (size() != other.size()) return false;
+    for (size_t i = 0; i < size(); ++i) {
+        size_t j = other.index(column(i), i);
+        if (j == npos || other.values_[j] != values_[i]) return false;
     }
     return true;
 }
 
 struct CsvRowAccess {
-    static std::vector<CsvRow::Cell>& cells(CsvRow& r) { return r.cells_; }
-    static const std::string* find(const CsvRow& r, std::string_view column, size_t hint) {
-        return r.find(column, hint);
+    static CsvRow make(const std::shared_ptr<CsvRow::Names>& names, std::vector<std::string>&& values) {
+        CsvRow r;
+        r.names_ = names;
+        r.values_ = std::move(values);
+        return r;
     }
+    static const void* names(const CsvRow& r) { return r.names_.get(); }
+    static size_t index(const CsvRow& r, std::string_view column, size_t hint) { return r.index(column, hint); }
 };
-
-// ---- Reading ----
 
 namespace {
 
 const char BOM[] = "\xEF\xBB\xBF";
 
+// Byte classes: what ends an unquoted cell and what stops a quoted one when
+// reading; what makes a cell need quotes, and what is not ASCII.
+enum : uint8_t { ENDS_CELL = 1, NEEDS_QUOTES = 2, NOT_ASCII = 4, STOPS_QUOTED = 8 };
+constexpr std::array<uint8_t, 256> make_byte_classes() {
+    std::array<uint8_t, 256> of{};
+    of[','] = ENDS_CELL | NEEDS_QUOTES;
+    of['\r'] = of['\n'] = ENDS_CELL | NEEDS_QUOTES | STOPS_QUOTED;
+    of['"'] = NEEDS_QUOTES | STOPS_QUOTED;
+    for (size_t b = 0x80; b < 0x100; ++b) of[b] = NOT_ASCII;
+    return of;
+}
+constexpr std::array<uint8_t, 256> byte_classes = make_byte_classes();
+inline uint8_t class_of(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
+
+// ---- Reading ----
+
+// Reads one line at a time into a list of cells.
 class Reader {
 public:
     explicit Reader(std::string_view data) : p_(data.data()), end_(data.data() + data.size()) {}
 
-    // Reads the next line into `cells` (count in `n`, strings reused).
-    // Returns false at the end of the data. An empty line gives n == 0.
-    bool next(std::vector<std::string>& cells, size_t& n) {
-        n = 0;
+    // Appends the next line's cells to `cells`. Returns false at the end of
+    // the data; an empty line adds no cell.
+    bool next(std::vector<std::string>& cells) {
         if (p_ == end_) return false;
         ++line_;
         if (*p_ == '\n' || *p_ == '\r') {
             skip_line_end();
             return true;
         }
+        const size_t first_line = line_;
         for (;;) {
-            if (n == cells.size()) cells.emplace_back();
-            std::string& cell = cells[n++];
-            cell.clear();
+            std::string& cell = cells.emplace_back();
+            uint8_t seen = 0;
             if (p_ != end_ && *p_ == '"') {
                 ++p_;
-                read_quoted(cell);
+                seen |= read_quoted(cell, first_line);
             }
-            read_plain(cell);
+            seen |= read_plain(cell);
+            // Only ASCII stands between cells, so checking each cell checks
+            // the whole text.
+            if ((seen & NOT_ASCII) && !is_valid_utf8(cell.data(), cell.size()))
+                throw CsvError("line " + std::to_string(first_line) + ": the text is not valid UTF-8");
             if (p_ == end_) return true;
             if (*p_ == ',') {
                 ++p_;
@@ -107,22 +159,30 @@ public:
 
 private:
     // Up to the next comma or line end; quotes here are ordinary characters.
-    void read_plain(std::string& cell) {
+    // Returns the classes of the bytes taken.
+    uint8_t read_plain(std::string& cell) {
         const char* s = p_;
-        while (p_ != end_ && *p_ != ',' && *p_ != '\n' && *p_ != '\r') ++p_;
+        uint8_t seen = 0, c = 0;
+        while (p_ != end_ && !((c = class_of(*p_)) & ENDS_CELL)) {
+            seen |= c;
+            ++p_;
+        }
         cell.append(s, static_cast<size_t>(p_ - s));
+        return seen;
     }
 
     // After the opening quote, up to and including the closing one. A doubled
     // quote is one quote; any line break inside is one LF.
-    void read_quoted(std::string& cell) {
-        size_t start_line = line_;
+    uint8_t read_quoted(std::string& cell, size_t first_line) {
+        uint8_t seen = 0, c = 0;
         for (;;) {
             const char* s = p_;
-            while (p_ != end_ && *p_ != '"' && *p_ != '\r' && *p_ != '\n') ++p_;
+            while (p_ != end_ && !((c = class_of(*p_)) & STOPS_QUOTED)) {
+                seen |= c;
+                ++p_;
+            }
             cell.append(s, static_cast<size_t>(p_ - s));
-            if (p_ == end_)
-                throw CsvError("line " + std::to_string(start_line) + ": a quoted cell is not closed");
+            if (p_ == end_) throw CsvError("line " + std::to_string(first_line) + ": a quoted cell is not closed");
             if (*p_ == '"') {
                 ++p_;
                 if (p_ != end_ && *p_ == '"') {
@@ -130,7 +190,7 @@ private:
                     ++p_;
                     continue;
                 }
-                return;
+                return seen;
             }
             skip_line_end();
             ++line_;
@@ -155,33 +215,48 @@ private:
 }  // namespace
 
 std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::string>& columns) {
-    if (!is_valid_utf8(data.data(), data.size())) throw CsvError("the text is not valid UTF-8");
     if (data.substr(0, 3) == BOM) data.remove_prefix(3);
 
     Reader reader(data);
-    std::vector<std::string> cells;
-    size_t n = 0;
     std::vector<CsvRow> rows;
-    if (!reader.next(cells, n)) return rows;
-    const std::vector<std::string> header(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<std::string> header;
+    if (!reader.next(header)) return rows;
 
-    const bool unique_names = std::unordered_set<std::string>(header.begin(), header.end()).size() == header.size();
-    std::vector<std::string> missing;
-    for (const std::string& c : columns)
-        if (std::find(header.begin(), header.end(), c) == header.end()) missing.push_back(c);
-
-    while (reader.next(cells, n)) {
-        if (n == 0) continue;  // a completely empty line
-        CsvRow row;
-        auto& out = CsvRowAccess::cells(row);
-        out.reserve(header.size() + missing.size());
+    // Every row's columns: the header's names (a repeated name once, where it
+    // first stands, holding its last cell), then the wanted columns it lacks.
+    auto names = std::make_shared<std::vector<std::string>>();
+    std::vector<size_t> slot(header.size());
+    {
+        std::unordered_map<std::string, size_t> seen;
         for (size_t i = 0; i < header.size(); ++i) {
-            std::string value = i < n ? std::move(cells[i]) : std::string();
-            if (unique_names) out.emplace_back(header[i], std::move(value));
-            else row.set(header[i], std::move(value));
+            auto it = seen.emplace(header[i], names->size()).first;
+            if (it->second == names->size()) names->push_back(header[i]);
+            slot[i] = it->second;
         }
-        for (const std::string& c : missing) out.emplace_back(c, std::string());
-        rows.push_back(std::move(row));
+        for (const std::string& c : columns)
+            if (!seen.count(c)) names->push_back(c);
+    }
+    const size_t width = names->size(), cells = header.size();
+    const bool in_place = cells == 0 || slot.back() == cells - 1;  // no repeated names
+
+    std::vector<std::string> values, read;
+    for (;;) {
+        if (in_place) {
+            // Cells by position are the row's values.
+            if (values.capacity() == 0) values.reserve(width);
+            if (!reader.next(values)) break;
+            if (values.empty()) continue;  // a completely empty line
+            values.resize(cells);          // surplus cells go, missing ones are empty
+            values.resize(width);
+        } else {
+            read.clear();
+            if (!reader.next(read)) break;
+            if (read.empty()) continue;
+            values.assign(width, std::string());
+            for (size_t i = 0; i < cells && i < read.size(); ++i) values[slot[i]] = std::move(read[i]);
+        }
+        rows.push_back(CsvRowAccess::make(names, std::move(values)));
+        values = std::vector<std::string>();
     }
     return rows;
 }
@@ -190,45 +265,90 @@ std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::stri
 
 namespace {
 
-void append_cell(std::string& out, const std::string& v) {
-    bool quote = v.find_first_of(",\"\r\n") != std::string::npos;
-    if (!quote) {
-        out += v;
-        return;
+// The document being written: grows by doubling, written through a cursor.
+class Out {
+public:
+    // Room for at least `n` more bytes; returns where they go.
+    char* room(size_t n) {
+        if (used_ + n > buf_.size()) buf_.resize(std::max(buf_.size() * 2, used_ + n));
+        return &buf_[used_];
     }
-    out += '"';
+    void wrote(char* end) { used_ = static_cast<size_t>(end - buf_.data()); }
+    std::string take() {
+        buf_.resize(used_);
+        return std::move(buf_);
+    }
+
+private:
+    std::string buf_;
+    size_t used_ = 0;
+};
+
+// Writes one cell at `p`, quoted when it must be (room: 2 * size + 2).
+// Returns the end, or null when the value is not valid UTF-8.
+char* put_cell(char* p, std::string_view v) {
+    uint8_t seen = 0;
+    for (char c : v) seen |= class_of(c);
+    if ((seen & NOT_ASCII) && !is_valid_utf8(v.data(), v.size())) return nullptr;
+    if (!(seen & NEEDS_QUOTES)) {
+        if (!v.empty()) std::memcpy(p, v.data(), v.size());
+        return p + v.size();
+    }
+    *p++ = '"';
     for (char c : v) {
-        if (c == '"') out += '"';
-        out += c;
+        if (c == '"') *p++ = '"';
+        *p++ = c;
     }
-    out += '"';
+    *p++ = '"';
+    return p;
 }
 
 }  // namespace
 
 std::string format_csv(const std::vector<CsvRow>& rows, const std::vector<std::string>& columns) {
-    std::string out;
-    size_t estimate = 64 + columns.size() * 16;
-    if (!rows.empty()) estimate += rows.size() * (rows.front().size() * 8 + 32);
-    out.reserve(estimate);
-    out += BOM;
+    Out out;
+    size_t first = 0;
+    if (!rows.empty())
+        for (size_t i = 0; i < rows.front().size(); ++i) first += rows.front().value(i).size() + 1;
+    out.room(64 + (rows.size() + 1) * (first + first / 4 + columns.size() + 2));  // rows like the first, and some
+
+    size_t bound = 3 + 2;
+    for (const std::string& c : columns) bound += 2 * c.size() + 3;
+    char* p = out.room(bound);
+    std::memcpy(p, BOM, 3);
+    p += 3;
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (i) out += ',';
-        append_cell(out, columns[i]);
+        if (i) *p++ = ',';
+        if (!(p = put_cell(p, columns[i]))) throw CsvError("a column name is not valid UTF-8");
     }
-    out += "\r\n";
+    *p++ = '\r';
+    *p++ = '\n';
+    out.wrote(p);
+
+    // Where each column stands in a row; worked out again only when a row has
+    // another list of names than the one before (rows of one load share it).
+    std::vector<size_t> where(columns.size());
+    const void* names = nullptr;
     for (size_t r = 0; r < rows.size(); ++r) {
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (i) out += ',';
-            const std::string* v = CsvRowAccess::find(rows[r], columns[i], i);
-            if (!v) continue;
-            if (!is_valid_utf8(v->data(), v->size()))
-                throw CsvError("row " + std::to_string(r + 1) + ", column " + columns[i] + ": not valid UTF-8");
-            append_cell(out, *v);
+        const CsvRow& row = rows[r];
+        if (r == 0 || CsvRowAccess::names(row) != names) {
+            names = CsvRowAccess::names(row);
+            for (size_t i = 0; i < columns.size(); ++i) where[i] = CsvRowAccess::index(row, columns[i], i);
         }
-        out += "\r\n";
+        bound = 2 + 3 * columns.size();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (where[i] != npos) bound += 2 * row.value(where[i]).size();
+        p = out.room(bound);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i) *p++ = ',';
+            if (where[i] != npos && !(p = put_cell(p, row.value(where[i]))))
+                throw CsvError("row " + std::to_string(r + 1) + ", column " + columns[i] + ": not valid UTF-8");
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        out.wrote(p);
     }
-    return out;
+    return out.take();
 }
 
 // ---- Files ----

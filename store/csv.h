@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ public:
 
 // One row: column name to text value (UTF-8), in the order the columns were
 // added. A row may lack columns; reading a missing column gives the empty text.
+// Rows read from one file share a single list of column names; a row that
+// gains or loses a column gets a list of its own.
 class CsvRow {
 public:
     using Cell = std::pair<std::string, std::string>;
@@ -33,18 +36,23 @@ public:
     CsvRow() = default;
     CsvRow(std::initializer_list<Cell> cells);
 
-    bool has(std::string_view column) const { return find(column) != nullptr; }
+    // `hint`, where given, is the position the column usually has (for the
+    // stores, its place in the store's header list): it is looked at first,
+    // which spares a search on rows read in the usual column order.
+    bool has(std::string_view column, size_t hint = 0) const { return find(column, hint) != nullptr; }
     // The value, or null when the row lacks the column.
-    const std::string* find(std::string_view column) const;
+    const std::string* find(std::string_view column, size_t hint = 0) const;
     // The value, or the empty text when the row lacks the column.
-    const std::string& get(std::string_view column) const;
+    const std::string& get(std::string_view column, size_t hint = 0) const;
     // Sets a column, adding it at the end when the row lacks it.
-    void set(std::string_view column, std::string value);
+    void set(std::string_view column, std::string value, size_t hint = 0);
     std::string& operator[](std::string_view column);
     bool remove(std::string_view column);
 
-    const std::vector<Cell>& cells() const { return cells_; }
-    size_t size() const { return cells_.size(); }
+    size_t size() const { return values_.size(); }
+    // The i-th column's name and value, 0 <= i < size().
+    const std::string& column(size_t i) const { return (*names_)[i]; }
+    const std::string& value(size_t i) const { return values_[i]; }
 
     // Same columns with the same values, in any order.
     bool operator==(const CsvRow& other) const;
@@ -52,11 +60,13 @@ public:
 
 private:
     friend struct CsvRowAccess;
-    // Looks at position `hint` first: rows read from a file in the usual
-    // column order find every column there at once.
-    const std::string* find(std::string_view column, size_t hint) const;
+    using Names = std::vector<std::string>;
 
-    std::vector<Cell> cells_;
+    size_t index(std::string_view column, size_t hint) const;
+    Names& own_names();
+
+    std::shared_ptr<Names> names_;       // shared by the rows of one load
+    std::vector<std::string> values_;    // in the order of names_
 };
 
 // Reads a whole document. Every row holds the header's columns (cells matched

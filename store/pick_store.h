@@ -18,6 +18,13 @@ inline const std::vector<std::string> CSV_HEADERS = {
     "1일차수익률", "2일차수익률", "1일차승패", "2일차승패", "최종승패",
 };
 
+// Positions in CSV_HEADERS of the columns the store's own rules read, as
+// lookup hints (see CsvRow).
+enum PickColumn : size_t {
+    COL_SAVE_DAY = 0, COL_CODE = 1, COL_SIZE = 9, COL_HIGH2 = 13, COL_RATE1 = 14, COL_RATE2 = 15,
+    COL_MARK1 = 16, COL_MARK2 = 17, COL_FINAL = 18,
+};
+
 // One pick. After a load it holds all 19 columns, plus any further column the
 // file's header names (kept in memory, never written back).
 using PickRow = CsvRow;

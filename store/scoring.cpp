@@ -40,7 +40,43 @@ bool read_digits(std::string_view t, size_t& i, std::string& out) {
     return true;
 }
 
+// The usual rate form: a sign, digits and at most one point, short enough that
+// it cannot overflow. Read straight from the text.
+bool plain_decimal(std::string_view t) {
+    size_t i = t.empty() || (t[0] != '+' && t[0] != '-') ? 0 : 1;
+    if (t.size() - i > 30) return false;
+    bool digit = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (is_digit(t[i])) digit = true;
+        else if (t[i] == '.' && !point) point = true;
+        else return false;
+    }
+    return digit;
+}
+
 std::optional<double> read_float(std::string_view t) {
+    if (plain_decimal(t)) {
+        bool minus = t[0] == '-';
+        if (t[0] == '+' || minus) t.remove_prefix(1);
+        // Up to 15 digits and 22 decimals, digits / 10^decimals is exact
+        // division of two exact doubles, so correctly rounded.
+        static const double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        uint64_t digits = 0;
+        int count = 0, decimals = -1;
+        for (char c : t) {
+            if (c == '.') decimals = 0;
+            else {
+                digits = digits * 10 + static_cast<uint64_t>(c - '0');
+                if (digits) ++count;
+                if (decimals >= 0) ++decimals;
+            }
+        }
+        double value = 0.0;
+        if (count <= 15 && decimals <= 22) value = static_cast<double>(digits) / tens[decimals < 0 ? 0 : decimals];
+        else std::from_chars(t.data(), t.data() + t.size(), value);
+        return minus ? -value : value;
+    }
     size_t i = 0;
     bool neg = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
@@ -107,6 +143,12 @@ bool small_number(std::string_view t, int lo, int hi, int& out) {
 }  // namespace
 
 std::optional<double> parse_rate(std::string_view s) {
+    // Most rates are "+3.52%": read them without copying.
+    std::string_view v = s;
+    while (!v.empty() && v.back() == '%') v.remove_suffix(1);
+    if (!v.empty() && v.find('%') == std::string_view::npos && !needs_unicode_trim(static_cast<unsigned char>(v.front())) &&
+        !needs_unicode_trim(static_cast<unsigned char>(v.back())))
+        return read_float(v);
     std::string t;
     t.reserve(s.size());
     for (char c : s)
@@ -154,9 +196,9 @@ int get_biz_days_diff(std::string_view save_date_str) {
 }
 
 WinLoss judge_win_loss(const PickRow& row) {
-    const std::string& size = row.get("규모");
-    std::optional<double> p1 = parse_rate(row.get("1일차수익률"));
-    std::optional<double> p2 = parse_rate(row.get("2일차수익률"));
+    const std::string& size = row.get("규모", COL_SIZE);
+    std::optional<double> p1 = parse_rate(row.get("1일차수익률", COL_RATE1));
+    std::optional<double> p2 = parse_rate(row.get("2일차수익률", COL_RATE2));
     auto mark = [](const std::optional<double>& p) {
         if (!p) return std::string();
         return *p >= WIN_THRESHOLD ? MARK_WIN : MARK_LOSS;
@@ -176,13 +218,13 @@ bool rejudge_rows(std::vector<PickRow>& rows) {
     bool changed = false;
     for (PickRow& row : rows) {
         WinLoss wl = judge_win_loss(row);
-        const std::string* w1 = row.find("1일차승패");
-        const std::string* w2 = row.find("2일차승패");
-        const std::string* fin = row.find("최종승패");
+        const std::string* w1 = row.find("1일차승패", COL_MARK1);
+        const std::string* w2 = row.find("2일차승패", COL_MARK2);
+        const std::string* fin = row.find("최종승패", COL_FINAL);
         if (w1 && *w1 == wl.w1 && w2 && *w2 == wl.w2 && fin && *fin == wl.final) continue;
-        row.set("1일차승패", std::move(wl.w1));
-        row.set("2일차승패", std::move(wl.w2));
-        row.set("최종승패", std::move(wl.final));
+        row.set("1일차승패", std::move(wl.w1), COL_MARK1);
+        row.set("2일차승패", std::move(wl.w2), COL_MARK2);
+        row.set("최종승패", std::move(wl.final), COL_FINAL);
         changed = true;
     }
     return changed;

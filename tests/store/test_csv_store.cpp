@@ -334,6 +334,29 @@ private slots:
         remove_path(dir_->filePath("plain"));
     }
 
+    // Rows of one load share their column names: changing the columns of one
+    // row leaves the others alone.
+    void rows_change_alone() {
+        write_bytes(paths().CSV_FILE, BOM + "저장일,종목명,종목명\r\n2025-06-13,a,b\r\n2025-06-16,c,d\r\n");
+        std::vector<PickRow> rows = load_csv();
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[0].get("종목명"), std::string("b"));  // a repeated name holds its last cell
+        QCOMPARE(rows[0].size(), size_t(19));
+        rows[0].set("메모", "x");
+        QVERIFY(rows[0].remove("저장일"));
+        rows[1]["종목명"] = "e";
+        QCOMPARE(rows[0].get("메모"), std::string("x"));
+        QVERIFY(!rows[0].has("저장일"));
+        QCOMPARE(rows[0].get("종목명"), std::string("b"));
+        QVERIFY(!rows[1].has("메모"));
+        QCOMPARE(rows[1].get("저장일"), std::string("2025-06-16"));
+        QCOMPARE(rows[1].get("종목명"), std::string("e"));
+        QCOMPARE(rows[1].size(), size_t(19));
+        const PickRow copy = rows[1];
+        rows[1].set("저장일", "");
+        QCOMPARE(copy.get("저장일"), std::string("2025-06-16"));
+    }
+
     // Several days' groups load together and are kept as given.
     void ds_rows_kept_as_given() {
         std::vector<DsRow> rows;

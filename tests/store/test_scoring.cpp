@@ -1,6 +1,9 @@
 // Rates, save days, business days and the win/loss judgement.
 #include <QtTest>
 #include <cmath>
+#include <cstring>
+
+#include "app/numtext.h"
 
 #include "store/scoring.h"
 #include "store_fixture.h"
@@ -87,6 +90,34 @@ private slots:
         if (isNumber) {
             QCOMPARE(*r, value);
             QCOMPARE(std::signbit(*r), std::signbit(value));
+        }
+    }
+
+    // Every number text the store writes reads back as the same number.
+    void parse_rate_reads_number_texts_exactly() {
+        uint64_t state = 42;
+        auto next = [&] {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return state >> 11;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            double x;
+            switch (i % 4) {
+                case 0: x = static_cast<double>(next() % 2000001) / 100.0 - 10000.0; break;  // two decimals
+                case 1: x = static_cast<double>(next() % 100000000) / 1e6; break;
+                case 2: x = static_cast<double>(next()) / static_cast<double>(1ULL << 53) * 1e5; break;  // 17 digits
+                default: {
+                    uint64_t bits = next() << 11 | next() % 2048;
+                    std::memcpy(&x, &bits, sizeof x);
+                    if (!std::isfinite(x)) continue;
+                }
+            }
+            const std::string text = number_text(x);
+            const std::string signed_form = text[0] == '-' ? text : "+" + text;
+            for (const std::string& form : {text, text + "%", signed_form + "%"}) {
+                std::optional<double> r = parse_rate(form);
+                QVERIFY2(r && std::memcmp(&*r, &x, sizeof x) == 0, form.c_str());
+            }
         }
     }
 
