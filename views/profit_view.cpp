@@ -1,0 +1,223 @@
+#include "views/profit_view.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/json.h"
+#include "app/numtext.h"
+#include "app/text.h"
+#include "store/scoring.h"
+
+namespace pelamir {
+
+namespace {
+
+bool is_mark(const std::string& s) { return s == MARK_WIN || s == MARK_LOSS; }
+
+// "+2.35%", "-1.2%", "+3.0%". A negative zero keeps its minus: "+-0.0%" would
+// be no figure at all.
+std::string signed_percent(double x) {
+    std::string t = number_text(x);
+    return (x >= 0 && !std::signbit(x) ? "+" : "") + t + "%";
+}
+
+std::string without_percent(const std::string& s) {
+    if (s.find('%') == std::string::npos) return s;
+    std::string t;
+    t.reserve(s.size());
+    for (char c : s)
+        if (c != '%') t += c;
+    return t;
+}
+
+// A JSON string, non-ASCII kept, U+2028/U+2029 escaped; the same text the
+// shared writer gives in its kept, script-safe form.
+void quote_into(std::string& out, const std::string& s) {
+    out += '"';
+    const size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\t': out += "\\t"; continue;
+            case '\b': out += "\\b"; continue;
+            case '\f': out += "\\f"; continue;
+            default: break;
+        }
+        if (c < 0x20) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\u%04x", c);
+            out += b;
+        } else if (c == 0xE2 && i + 2 < n && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+            out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+void member(std::string& out, const char* key, const std::string& value, bool first = false) {
+    if (!first) out += ", ";
+    out += '"';
+    out += key;
+    out += "\": ";
+    quote_into(out, value);
+}
+
+}  // namespace
+
+std::vector<size_t> newest_first(const std::vector<PickRow>& rows) {
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // The empty save day sorts below every other text, so it ends up last.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return rows[a].get("저장일") > rows[b].get("저장일"); });
+    return order;
+}
+
+ProfitCards profit_cards(const std::vector<PickRow>& rows, const std::vector<size_t>& order) {
+    ProfitCards c;
+    c.total_sub = "종목";
+
+    int64_t judged = 0, wins = 0;
+    for (size_t i : order) {
+        const auto& fw = rows[i].get("최종승패");
+        if (!is_mark(fw)) continue;
+        ++judged;
+        if (fw == MARK_WIN) ++wins;
+    }
+    if (judged > 0) {
+        const double pct = static_cast<double>(wins) / static_cast<double>(judged) * 100.0;
+        c.winrate = number_text(static_cast<int64_t>(std::nearbyint(pct))) + "%";
+        c.winrate_sub = number_text(wins) + "승 " + number_text(judged - wins) + "패";
+    } else {
+        c.winrate = "-";
+    }
+
+    int64_t done = 0;
+    double sum = 0.0, best = 0.0;
+    size_t readable = 0;
+    std::vector<std::pair<size_t, double>> returns;  // (row, day-1 return) of done picks
+    for (size_t i : order) {
+        const PickRow& row = rows[i];
+        if (row.get("2일차고가").empty()) continue;
+        ++done;
+        std::optional<double> r = parse_rate(row.get("1일차수익률"));
+        if (!r) continue;
+        returns.emplace_back(i, *r);
+        sum += *r;
+        // Keeps the first of equal values (and a leading NaN, which nothing beats).
+        if (readable == 0 || *r > best) best = *r;
+        ++readable;
+    }
+    c.total = number_text(done);
+    if (readable == 0) {
+        c.avg_ret = c.best_ret = "-";
+        return c;
+    }
+    c.avg_ret = signed_percent(round_to(sum / static_cast<double>(readable), 2));
+    c.best_ret = signed_percent(best);
+    for (const auto& [i, r] : returns) {
+        if (r == best) {
+            c.best_name = std::string(rows[i].get("종목명"));
+            break;
+        }
+    }
+    return c;
+}
+
+ProfitPayload build_profit_payload(const std::vector<PickRow>& rows) {
+    const std::vector<size_t> order = newest_first(rows);
+    ProfitPayload p;
+    p.cards = profit_cards(rows, order);
+    p.rows.reserve(order.size());
+    for (size_t i : order) {
+        const PickRow& r = rows[i];
+        auto t = [&](const char* column) { return std::string(r.get(column)); };
+        p.rows.push_back(ProfitRow{t("저장일"), t("종목명"), t("종가"), without_percent(t("등락률")), t("거래대금억"),
+                                   t("총점"), t("영역"), t("규모"), t("1일차고가"), t("1일차수익률"), t("1일차승패"),
+                                   t("2일차고가"), t("2일차수익률"), t("최종승패")});
+    }
+    return p;
+}
+
+std::string profit_payload_json(const ProfitPayload& p) {
+    std::string out;
+    size_t estimate = 256;
+    for (const ProfitRow& r : p.rows)
+        estimate += 200 + r.date.size() + r.name.size() + r.close.size() + r.rate.size() + r.vol.size() +
+                    r.pts.size() + r.zone.size() + r.size.size() + r.h1.size() + r.r1.size() + r.w1.size() +
+                    r.h2.size() + r.r2.size() + r.fw.size();
+    out.reserve(estimate);
+
+    const ProfitCards& c = p.cards;
+    out += "{\"cards\": {";
+    member(out, "total", c.total, true);
+    member(out, "total_sub", c.total_sub);
+    member(out, "winrate", c.winrate);
+    member(out, "winrate_sub", c.winrate_sub);
+    member(out, "avg_ret", c.avg_ret);
+    member(out, "best_ret", c.best_ret);
+    member(out, "best_name", c.best_name);
+    out += "}, \"rows\": [";
+    bool first = true;
+    for (const ProfitRow& r : p.rows) {
+        if (!first) out += ", ";
+        first = false;
+        out += '{';
+        member(out, "date", r.date, true);
+        member(out, "name", r.name);
+        member(out, "close", r.close);
+        member(out, "rate", r.rate);
+        member(out, "vol", r.vol);
+        member(out, "pts", r.pts);
+        member(out, "zone", r.zone);
+        member(out, "size", r.size);
+        member(out, "h1", r.h1);
+        member(out, "r1", r.r1);
+        member(out, "w1", r.w1);
+        member(out, "h2", r.h2);
+        member(out, "r2", r.r2);
+        member(out, "fw", r.fw);
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
+
+std::string profit_script(const ProfitPayload& payload) {
+    return "updateProfit(JSON.stringify(" + profit_payload_json(payload) + "))";
+}
+
+std::optional<std::string> overrides_script(const QString& path) {
+    std::string text = "{}";
+    if (QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QByteArray bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) return std::nullopt;
+        std::string raw(bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (!is_valid_utf8(raw)) return std::nullopt;
+        // A byte-order mark is not white space and makes the text no JSON
+        // (the UTF-8 conversion under trim would drop it unseen).
+        if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
+        raw = trim(raw);
+        if (!raw.empty()) text = raw;
+    }
+    Json map;
+    if (!json_parse(text, &map) || !map.is_object()) return std::nullopt;
+    JsonWriteOptions o;
+    o.script_safe = true;
+    return "window._myOverrides = " + json_dump(map, o) + ";";
+}
+
+}  // namespace pelamir
