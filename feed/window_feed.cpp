@@ -5,10 +5,8 @@ namespace pelamir {
 
 // The feed connection and its handlers come with the feed client; until then
 // each of these does nothing visible.
-void DiroziVuv::auto_save_stocks() {}
 void DiroziVuv::auto_fetch_high_prices() {}
 void DiroziVuv::_capture_timeline(int) {}
-void DiroziVuv::manual_save_stocks() {}
 void DiroziVuv::manual_fetch_high_prices() {}
 void DiroziVuv::toggle_auto_refresh() {}
 void DiroziVuv::auto_refresh_prices() {}
