@@ -268,8 +268,8 @@ private slots:
         QFETCH(QString, arg);
         QFETCH(QString, cls);
         QFETCH(QString, label);
-        fixture(QStringLiteral("<div class=\"rt-ctrl\"><button class=\"%1\" id=\"btnLive\">"
-                               "<span id=\"liveText\">실시간 분석 OFF</span></button></div>").arg(startClass));
+        // The live tab's own button.
+        js(QStringLiteral("btnLive.className='%1'").arg(startClass));
         js(QStringLiteral("updatePlayBtn(%1)").arg(arg));
         QCOMPARE(str(QStringLiteral("btnLive.className")), cls);
         QCOMPARE(str(QStringLiteral("liveText.textContent")), label);
