@@ -35,8 +35,11 @@ struct LiveStock {
     FeedNumber rate;          // the day's change in percent
     FeedNumber value;         // trading value, 억 won
     FeedNumber m_cap;         // market capitalisation, 억 won; 0 when the feed gave none
+    int r_s = 0;              // rise score, 1 to 3
+    int v_s = 0;              // trading-value score, 1 to 3
     int t_s = 0;              // rate score plus trading score, 2 to 6
     std::string zone;         // zone label as the feed gives it
+    std::string zone_color;   // the zone's colour
     std::string size_class;   // "대형" from a market cap of 100000 on, else "중소형"
 };
 

@@ -6,7 +6,6 @@ namespace pelamir {
 // The feed connection and its handlers come with the feed client; until then
 // each of these does nothing visible.
 void DiroziVuv::auto_fetch_high_prices() {}
-void DiroziVuv::_capture_timeline(int) {}
 void DiroziVuv::manual_fetch_high_prices() {}
 void DiroziVuv::toggle_auto_refresh() {}
 void DiroziVuv::auto_refresh_prices() {}
@@ -21,7 +20,6 @@ void DiroziVuv::_ws_theme_cb() {}
 void DiroziVuv::_ws_theme_rate_cb() {}
 void DiroziVuv::_ws_zone_cb() {}
 void DiroziVuv::_ws_index_cb() {}
-void DiroziVuv::_ws_data_cb() {}
 void DiroziVuv::_ws_min_chart_cb() {}
 void DiroziVuv::_ws_support_line_cb() {}
 void DiroziVuv::_ws_ds_data_cb() {}

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/json.h"
+#include "feed/live_json.h"
 #include "feed/live_stock.h"
 #include "shell/mailbox.h"
 
@@ -44,8 +45,6 @@ public:
 private:
     int _idx = 1;
 };
-
-using Timeline = std::map<QString, QVector<LiveStock>>;
 
 class DiroziVuv : public QMainWindow {
     Q_OBJECT
