@@ -20,10 +20,11 @@ inline const std::vector<std::string> CSV_HEADERS = {
 
 // Positions in CSV_HEADERS of the columns the store's own rules read, as
 // lookup hints (see CsvRow).
-enum PickColumn : size_t {
-    COL_SAVE_DAY = 0, COL_CODE = 1, COL_SIZE = 9, COL_HIGH2 = 13, COL_RATE1 = 14, COL_RATE2 = 15,
-    COL_MARK1 = 16, COL_MARK2 = 17, COL_FINAL = 18,
+namespace pick_col {
+enum : size_t {
+    SAVE_DAY = 0, CODE = 1, SIZE = 9, HIGH2 = 13, RATE1 = 14, RATE2 = 15, MARK1 = 16, MARK2 = 17, FINAL = 18,
 };
+}  // namespace pick_col
 
 // One pick. After a load it holds all 19 columns, plus any further column the
 // file's header names (kept in memory, never written back).

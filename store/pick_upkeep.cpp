@@ -20,13 +20,13 @@ std::string text_of(const FeedNumber& n) { return n.is_integer ? number_text(n.i
 bool clear_early_day2(std::vector<PickRow>& rows, const QDate& today) {
     bool changed = false;
     for (PickRow& row : rows) {
-        const std::string& saved = row.get("저장일", COL_SAVE_DAY);
+        const std::string& saved = row.get("저장일", pick_col::SAVE_DAY);
         if (saved.empty()) continue;
         if (get_biz_days_diff(saved, today) != 1) continue;
-        if (row.get("2일차고가", COL_HIGH2).empty()) continue;
-        row.set("2일차고가", std::string(), COL_HIGH2);
-        row.set("2일차수익률", std::string(), COL_RATE2);
-        row.set("2일차승패", std::string(), COL_MARK2);
+        if (row.get("2일차고가", pick_col::HIGH2).empty()) continue;
+        row.set("2일차고가", std::string(), pick_col::HIGH2);
+        row.set("2일차수익률", std::string(), pick_col::RATE2);
+        row.set("2일차승패", std::string(), pick_col::MARK2);
         changed = true;
     }
     return changed;
@@ -68,7 +68,7 @@ int append_top_stocks(std::vector<PickRow>& rows, const std::vector<LiveStock>& 
     const std::string day = date_text(today);
     std::unordered_set<std::string> saved_today;
     for (const PickRow& row : rows)
-        if (row.get("저장일", COL_SAVE_DAY) == day) saved_today.emplace(row.get("종목코드", COL_CODE));
+        if (row.get("저장일", pick_col::SAVE_DAY) == day) saved_today.emplace(row.get("종목코드", pick_col::CODE));
     int added = 0;
     for (const LiveStock& s : stocks) {
         if (saved_today.count(s.code)) continue;

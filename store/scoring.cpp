@@ -196,9 +196,9 @@ int get_biz_days_diff(std::string_view save_date_str) {
 }
 
 WinLoss judge_win_loss(const PickRow& row) {
-    const std::string& size = row.get("규모", COL_SIZE);
-    std::optional<double> p1 = parse_rate(row.get("1일차수익률", COL_RATE1));
-    std::optional<double> p2 = parse_rate(row.get("2일차수익률", COL_RATE2));
+    const std::string& size = row.get("규모", pick_col::SIZE);
+    std::optional<double> p1 = parse_rate(row.get("1일차수익률", pick_col::RATE1));
+    std::optional<double> p2 = parse_rate(row.get("2일차수익률", pick_col::RATE2));
     auto mark = [](const std::optional<double>& p) {
         if (!p) return std::string();
         return *p >= WIN_THRESHOLD ? MARK_WIN : MARK_LOSS;
@@ -218,13 +218,13 @@ bool rejudge_rows(std::vector<PickRow>& rows) {
     bool changed = false;
     for (PickRow& row : rows) {
         WinLoss wl = judge_win_loss(row);
-        const std::string* w1 = row.find("1일차승패", COL_MARK1);
-        const std::string* w2 = row.find("2일차승패", COL_MARK2);
-        const std::string* fin = row.find("최종승패", COL_FINAL);
+        const std::string* w1 = row.find("1일차승패", pick_col::MARK1);
+        const std::string* w2 = row.find("2일차승패", pick_col::MARK2);
+        const std::string* fin = row.find("최종승패", pick_col::FINAL);
         if (w1 && *w1 == wl.w1 && w2 && *w2 == wl.w2 && fin && *fin == wl.final) continue;
-        row.set("1일차승패", std::move(wl.w1), COL_MARK1);
-        row.set("2일차승패", std::move(wl.w2), COL_MARK2);
-        row.set("최종승패", std::move(wl.final), COL_FINAL);
+        row.set("1일차승패", std::move(wl.w1), pick_col::MARK1);
+        row.set("2일차승패", std::move(wl.w2), pick_col::MARK2);
+        row.set("최종승패", std::move(wl.final), pick_col::FINAL);
         changed = true;
     }
     return changed;
