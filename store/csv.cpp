@@ -137,16 +137,18 @@ public:
         const size_t first_line = line_;
         for (;;) {
             std::string& cell = cells.emplace_back();
-            uint8_t seen = 0;
+            // Each piece is checked apart: only ASCII stands between pieces
+            // and cells, so this checks the whole text. (The quoted part and
+            // what follows its closing quote are joined in the cell, so they
+            // must not be checked together.)
             if (p_ != end_ && *p_ == '"') {
                 ++p_;
-                seen |= read_quoted(cell, first_line);
+                if ((read_quoted(cell, first_line) & NOT_ASCII) && !is_valid_utf8(cell.data(), cell.size()))
+                    not_utf8(first_line);
             }
-            seen |= read_plain(cell);
-            // Only ASCII stands between cells, so checking each cell checks
-            // the whole text.
-            if ((seen & NOT_ASCII) && !is_valid_utf8(cell.data(), cell.size()))
-                throw CsvError("line " + std::to_string(first_line) + ": the text is not valid UTF-8");
+            const size_t plain = cell.size();
+            if ((read_plain(cell) & NOT_ASCII) && !is_valid_utf8(cell.data() + plain, cell.size() - plain))
+                not_utf8(first_line);
             if (p_ == end_) return true;
             if (*p_ == ',') {
                 ++p_;
@@ -158,6 +160,10 @@ public:
     }
 
 private:
+    [[noreturn]] static void not_utf8(size_t line) {
+        throw CsvError("line " + std::to_string(line) + ": the text is not valid UTF-8");
+    }
+
     // Up to the next comma or line end; quotes here are ordinary characters.
     // Returns the classes of the bytes taken.
     uint8_t read_plain(std::string& cell) {

@@ -254,6 +254,7 @@ private slots:
         QTest::newRow("pick: overlong encoding") << QString("pick") << good + line({"\xC0\xAF"}, 19);
         QTest::newRow("pick: encoded surrogate") << QString("pick") << good + line({"\xED\xA0\x80"}, 19);
         QTest::newRow("pick: Latin-1 header") << QString("pick") << u8("col\xE9\r\n1\r\n");
+        QTest::newRow("pick: closing quote inside a character") << QString("pick") << good + "2025-06-13,E,\"\xEC\x9D\"\xBC\r\n";
         QTest::newRow("pick: quoted cell never closed") << QString("pick") << good + "2025-06-13,D,\"open,\r\nrest\r\n";
         QTest::newRow("ds: stray byte") << QString("ds") << BOM + DS_HEADER + "\r\n" + line({"\x80"}, 14);
         QTest::newRow("ds: quoted cell never closed") << QString("ds") << BOM + DS_HEADER + "\r\n\"";
