@@ -615,8 +615,11 @@ private slots:
     }
     void setThemeRerunsRenderers() {
         QFETCH(bool, withData);
-        fixture(QStringLiteral("<div id=\"pfC\" data-built=\"1\"></div><div id=\"myC\" data-built=\"1\"></div>"
-                               "<div id=\"stDetail\" style=\"display:block\"></div>"));
+        fixture(QStringLiteral("<div id=\"stDetail\" style=\"display:block\"></div>"));
+        // The card strips: the tabs' own where their panels have them, else stand-ins.
+        js(QStringLiteral("['pfC','myC'].forEach(function(id){var e=document.getElementById(id);"
+                          "if(!e){e=document.createElement('div');e.id=id;fx.appendChild(e);}"
+                          "e.setAttribute('data-built','1');})"));
         js(QStringLiteral(
             "window._rr=[];"
             "window.updateStats=function(d){_rr.push('stats:'+d);};"
