@@ -1,0 +1,159 @@
+// The live tab in QtWebEngine: rows shown, zones from the scores, reuse of
+// rows and cells, markup in names, the two buttons.
+#include <QApplication>
+#include <QtTest>
+
+#include "page/page.h"
+#include "tests/page/page_harness.h"
+
+using pagetest::js_str;
+using pagetest::PageHarness;
+
+// A row as the program sends it.
+static QString row(const QString& name, int rs, int vs, double rate = 5.5, const QString& code = QString()) {
+    return QStringLiteral("{\"code\": %1, \"name\": %2, \"price\": 12300, \"rate\": %3, \"m_cap\": 45000, "
+                          "\"value\": 6200.5, \"r_s\": %4, \"v_s\": %5, \"t_s\": %6, \"zone\": \"주력 영역\"}")
+        .arg(js_str(code.isNull() ? name + "_AL" : code), js_str(name))
+        .arg(rate)
+        .arg(rs)
+        .arg(vs)
+        .arg(rs + vs);
+}
+static QString rows(const QStringList& r) { return "[" + r.join(", ") + "]"; }
+
+class TestPageLive : public QObject {
+    Q_OBJECT
+    PageHarness* h = nullptr;
+
+    QVariant js(const QString& code) {
+        QVariant v = h->js(code);
+        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
+        return v;
+    }
+    void update(const QString& json) { js(QStringLiteral("updateRealtime(%1)").arg(js_str(json))); }
+    // DOM changes inside the table body during one update.
+    int writesDuring(const QString& json) {
+        js("window._mut=0;if(!window._obs){window._obs=new MutationObserver(function(l){window._mut+=l.length;});"
+           "window._obs.observe(rtB,{subtree:true,childList:true,attributes:true,characterData:true});}");
+        update(json);
+        return js("window._obs.takeRecords().length+window._mut").toInt();
+    }
+
+private slots:
+    void initTestCase() {
+        h = new PageHarness;
+        QVERIFY2(h->load(pelamir::get_html_template()), qPrintable(h->error()));
+    }
+    void cleanupTestCase() {
+        delete h;
+        h = nullptr;
+    }
+    void init() { js("rtB.innerHTML='';window._themeZoneMap=undefined;window._lastThemeData=undefined;"); }
+    void cleanup() { QVERIFY2(h->page()->errors.isEmpty(), qPrintable(h->page()->errors.join('\n'))); }
+
+    void headerAndEightOfFifteen() {
+        QStringList r;
+        for (int i = 0; i < 15; ++i) r << row(QString("종목%1").arg(i), 3, 3 - i % 3, 20 - i);
+        update(rows(r));
+        QCOMPARE(js("rtH.rows.length").toInt(), 1);
+        QCOMPARE(js("Array.from(rtH.rows[0].cells).map(function(c){return c.textContent}).join('|')").toString(),
+                 QString::fromUtf8("종목명|현재가|등락률|시가총액(억)|거래대금(억)|등락점수|거래점수|총점|조합별 영역|엣지|Z 신호"));
+        QCOMPARE(js("rtB.rows.length").toInt(), 8);
+        QCOMPARE(js("window._lastRtItems.length").toInt(), 8);
+        update(rows(r));
+        QCOMPARE(js("rtH.rows.length").toInt(), 1);
+    }
+
+    void zonesFromTheScores_data() {
+        QTest::addColumn<int>("rs");
+        QTest::addColumn<int>("vs");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<bool>("edge");
+        QTest::newRow("3/3 main") << 3 << 3 << "주력 영역" << "rt-rt-major" << true;
+        QTest::newRow("2/3 trade, server said main") << 2 << 3 << "매매 영역" << "rt-rt-trade" << true;
+        QTest::newRow("3/1 watch") << 3 << 1 << "관찰 영역" << "" << false;
+        QTest::newRow("1/1 none") << 1 << 1 << "비매매 영역" << "" << false;
+        QTest::newRow("no scores") << 0 << 0 << "비매매 영역" << "" << false;
+    }
+    void zonesFromTheScores() {
+        QFETCH(int, rs);
+        QFETCH(int, vs);
+        QFETCH(QString, zone);
+        QFETCH(QString, cls);
+        QFETCH(bool, edge);
+        update(rows({row("가나", rs, vs)}));
+        QCOMPARE(js("rtB.rows[0].className").toString(), cls);
+        QCOMPARE(js("rtB.rows[0].cells[8].textContent").toString(), zone);
+        QCOMPARE(js("!!rtB.rows[0].querySelector('.edge-btn')").toBool(), edge);
+        QCOMPARE(js("!!rtB.rows[0].querySelector('.major-star')").toBool(), edge);
+        QCOMPARE(js("rtB.rows[0].cells[2].textContent").toString(), QString("+5.5%"));
+        QCOMPARE(js("rtB.rows[0].cells[5].textContent").toString(), QString::number(rs) + QString::fromUtf8("점"));
+        QCOMPARE(js("window._lastRtItems[0].zone").toString(), zone);
+        QCOMPARE(js("JSON.stringify(window._themeZoneMap)").toString(),
+                 cls == "rt-rt-major" ? QString("{\"가나\":\"major\"}")
+                                      : cls == "rt-rt-trade" ? QString("{\"가나\":\"trade\"}") : QString("{}"));
+    }
+
+    void sameListTwiceWritesNothing() {
+        QStringList r = {row("a", 3, 3, 12), row("b", 2, 2, 8), row("c", 1, 1, 2)};
+        update(rows(r));
+        QCOMPARE(writesDuring(rows(r)), 0);
+        // One changed value rewrites one cell only.
+        QStringList r2 = r;
+        r2[1] = row("b", 2, 2, 8.5);
+        int writes = writesDuring(rows(r2));
+        QVERIFY2(writes > 0 && writes <= 3, qPrintable(QString::number(writes)));
+    }
+
+    void rowsAreReusedAndMoved() {
+        update(rows({row("a", 3, 3, 12), row("b", 2, 2, 8), row("c", 1, 1, 2)}));
+        js("window._rowB=rtB.rows[1];");
+        update(rows({row("b", 3, 3, 15), row("a", 3, 3, 12), row("d", 1, 1, 1)}));
+        QCOMPARE(js("rtB.rows[0]===window._rowB").toBool(), true);
+        QCOMPARE(js("Array.from(rtB.rows).map(function(r){return r.getAttribute('data-nm')}).join()").toString(),
+                 QString("b,a,d"));
+        update(rows({}));
+        QCOMPARE(js("rtB.rows.length").toInt(), 0);
+        QCOMPARE(js("JSON.stringify(window._themeZoneMap)").toString(), QString("{}"));
+    }
+
+    void markupInNamesStaysText() {
+        const QString evil = "<img src=x onerror=\"alert('x')\"><b>굵게</b>";
+        update(rows({row(evil, 3, 3)}));
+        QCOMPARE(js("rtB.rows[0].cells[0].textContent").toString(), QString::fromUtf8("★") + evil);
+        QCOMPARE(js("rtB.querySelectorAll('img,b').length").toInt(), 0);
+        QCOMPARE(js("rtB.rows[0].getAttribute('data-nm')").toString(), evil);
+        h->pause(100);
+        QVERIFY(h->page()->alerts.isEmpty());
+    }
+
+    void zoneMapChangeRedrawsThemeCards() {
+        js("window._themeCalls=0;window.updateTheme=function(){window._themeCalls++;};window._lastThemeData='[]';");
+        update(rows({row("a", 3, 3)}));
+        update(rows({row("a", 3, 3)}));
+        QCOMPARE(js("window._themeCalls").toInt(), 1);
+        update(rows({row("a", 2, 2)}));
+        QCOMPARE(js("window._themeCalls").toInt(), 2);
+        js("delete window.updateTheme;");
+    }
+
+    void buttonsReachTheBridge() {
+        h->bridge().clear();
+        js("btnLive.click();btnTimeline.click();");
+        QVERIFY(h->flushBridge());
+        QCOMPARE(h->bridge().calls, QStringList({"onToggleTimer()", "onOpenTimeline()"}));
+    }
+};
+
+int main(int argc, char** argv) {
+    pagetest::prepare_environment();
+    QApplication app(argc, argv);
+    int rc = 0;
+    {
+        TestPageLive tc;
+        rc = QTest::qExec(&tc, argc, argv);
+    }
+    return rc;
+}
+#include "test_page_live.moc"
