@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
 #include <unordered_map>
@@ -18,8 +19,20 @@ namespace {
 
 constexpr size_t npos = static_cast<size_t>(-1);
 
+// Column names are short: from 8 to 16 bytes two overlapping word compares
+// settle it without a call.
 inline bool same(const std::string& a, std::string_view b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
+    const size_t n = b.size();
+    if (a.size() != n) return false;
+    if (n >= 8 && n <= 16) {
+        uint64_t x0, y0, x1, y1;
+        std::memcpy(&x0, a.data(), 8);
+        std::memcpy(&y0, b.data(), 8);
+        std::memcpy(&x1, a.data() + n - 8, 8);
+        std::memcpy(&y1, b.data() + n - 8, 8);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    return std::memcmp(a.data(), b.data(), n) == 0;
 }
 
 }  // namespace
