@@ -152,18 +152,19 @@ function pfCyclePeriod() {
 
 // Groups the period's rows by month and, inside each month, by week.
 function pfGroup(rows) {
-  var months = {};
+  var months = {}, weekOf = {};  // weekOf: date text -> [week key, label], worked out once per day
   rows.forEach(function (r) {
     var date = r.date;
     if (!date) return;
     date = String(date);
     if (date.length !== 10) date = date.slice(0, 4) + '-' + date.slice(5);
-    var wk = pfWeekKey(date);
-    if (!wk) return;
+    var wk = weekOf[date];
+    if (!wk) wk = weekOf[date] = [pfWeekKey(date), pfWeekRange(date)];
+    if (!wk[0]) return;
     var ym = date.slice(0, 7);
     var m = months[ym] || (months[ym] = {weeks: {}, rows: []});
     m.rows.push(r);
-    var w = m.weeks[wk] || (m.weeks[wk] = {label: pfWeekRange(date), rows: []});
+    var w = m.weeks[wk[0]] || (m.weeks[wk[0]] = {label: wk[1], rows: []});
     w.rows.push(r);
   });
   return months;
