@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "app/json.h"
 #include "app/numtext.h"
@@ -15,7 +16,15 @@ namespace pelamir {
 
 namespace {
 
-bool is_mark(const std::string& s) { return s == MARK_WIN || s == MARK_LOSS; }
+// A pick's cell by its position in CSV_HEADERS; rows read from the store
+// find it there at once.
+enum Cell : size_t {
+    DAY = 0, NAME = 2, CLOSE = 3, RATE = 4, VALUE = 5, SCORE = 7, ZONE = 8, SIZE = 9, HIGH1 = 12, HIGH2 = 13,
+    RET1 = 14, RET2 = 15, MARK1 = 16, FINAL = 18,
+};
+std::string_view cell(const PickRow& row, Cell c) { return row.get(CSV_HEADERS[c], c); }
+
+bool is_mark(std::string_view s) { return s == MARK_WIN || s == MARK_LOSS; }
 
 // "+2.35%", "-1.2%", "+3.0%". A negative zero keeps its minus: "+-0.0%" would
 // be no figure at all.
@@ -37,31 +46,38 @@ std::string without_percent(const std::string& s) {
 // shared writer gives in its kept, script-safe form.
 void quote_into(std::string& out, const std::string& s) {
     out += '"';
+    const char* p = s.data();
     const size_t n = s.size();
+    size_t run = 0;  // start of the bytes not yet copied
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        const char* esc = nullptr;
+        char buf[8];
         switch (c) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\f': out += "\\f"; continue;
-            default: break;
+            case '"': esc = "\\\""; break;
+            case '\\': esc = "\\\\"; break;
+            case '\n': esc = "\\n"; break;
+            case '\r': esc = "\\r"; break;
+            case '\t': esc = "\\t"; break;
+            case '\b': esc = "\\b"; break;
+            case '\f': esc = "\\f"; break;
+            default:
+                if (c < 0x20) {
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    esc = buf;
+                } else if (c == 0xE2 && i + 2 < n && static_cast<unsigned char>(p[i + 1]) == 0x80 &&
+                           (static_cast<unsigned char>(p[i + 2]) == 0xA8 ||
+                            static_cast<unsigned char>(p[i + 2]) == 0xA9)) {
+                    esc = static_cast<unsigned char>(p[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                }
         }
-        if (c < 0x20) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\u%04x", c);
-            out += b;
-        } else if (c == 0xE2 && i + 2 < n && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
-            out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-            i += 2;
-        } else {
-            out += static_cast<char>(c);
-        }
+        if (!esc) continue;
+        out.append(p + run, i - run);
+        out += esc;
+        if (c == 0xE2) i += 2;
+        run = i + 1;
     }
+    out.append(p + run, n - run);
     out += '"';
 }
 
@@ -80,7 +96,7 @@ std::vector<size_t> newest_first(const std::vector<PickRow>& rows) {
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     // The empty save day sorts below every other text, so it ends up last.
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return rows[a].get("저장일") > rows[b].get("저장일"); });
+                     [&](size_t a, size_t b) { return cell(rows[a], DAY) > cell(rows[b], DAY); });
     return order;
 }
 
@@ -90,7 +106,7 @@ ProfitCards profit_cards(const std::vector<PickRow>& rows, const std::vector<siz
 
     int64_t judged = 0, wins = 0;
     for (size_t i : order) {
-        const auto& fw = rows[i].get("최종승패");
+        const std::string_view fw = cell(rows[i], FINAL);
         if (!is_mark(fw)) continue;
         ++judged;
         if (fw == MARK_WIN) ++wins;
@@ -109,9 +125,9 @@ ProfitCards profit_cards(const std::vector<PickRow>& rows, const std::vector<siz
     std::vector<std::pair<size_t, double>> returns;  // (row, day-1 return) of done picks
     for (size_t i : order) {
         const PickRow& row = rows[i];
-        if (row.get("2일차고가").empty()) continue;
+        if (cell(row, HIGH2).empty()) continue;
         ++done;
-        std::optional<double> r = parse_rate(row.get("1일차수익률"));
+        std::optional<double> r = parse_rate(cell(row, RET1));
         if (!r) continue;
         returns.emplace_back(i, *r);
         sum += *r;
@@ -128,7 +144,7 @@ ProfitCards profit_cards(const std::vector<PickRow>& rows, const std::vector<siz
     c.best_ret = signed_percent(best);
     for (const auto& [i, r] : returns) {
         if (r == best) {
-            c.best_name = std::string(rows[i].get("종목명"));
+            c.best_name = std::string(cell(rows[i], NAME));
             break;
         }
     }
@@ -142,17 +158,17 @@ ProfitPayload build_profit_payload(const std::vector<PickRow>& rows) {
     p.rows.reserve(order.size());
     for (size_t i : order) {
         const PickRow& r = rows[i];
-        auto t = [&](const char* column) { return std::string(r.get(column)); };
-        p.rows.push_back(ProfitRow{t("저장일"), t("종목명"), t("종가"), without_percent(t("등락률")), t("거래대금억"),
-                                   t("총점"), t("영역"), t("규모"), t("1일차고가"), t("1일차수익률"), t("1일차승패"),
-                                   t("2일차고가"), t("2일차수익률"), t("최종승패")});
+        auto t = [&](Cell c) { return std::string(cell(r, c)); };
+        p.rows.push_back(ProfitRow{t(DAY), t(NAME), t(CLOSE), without_percent(t(RATE)), t(VALUE), t(SCORE), t(ZONE),
+                                   t(SIZE), t(HIGH1), t(RET1), t(MARK1), t(HIGH2), t(RET2), t(FINAL)});
     }
     return p;
 }
 
-std::string profit_payload_json(const ProfitPayload& p) {
-    std::string out;
-    size_t estimate = 256;
+namespace {
+
+void payload_into(std::string& out, const ProfitPayload& p) {
+    size_t estimate = out.size() + 256;
     for (const ProfitRow& r : p.rows)
         estimate += 200 + r.date.size() + r.name.size() + r.close.size() + r.rate.size() + r.vol.size() +
                     r.pts.size() + r.zone.size() + r.size.size() + r.h1.size() + r.r1.size() + r.w1.size() +
@@ -191,11 +207,21 @@ std::string profit_payload_json(const ProfitPayload& p) {
         out += '}';
     }
     out += "]}";
+}
+
+}  // namespace
+
+std::string profit_payload_json(const ProfitPayload& p) {
+    std::string out;
+    payload_into(out, p);
     return out;
 }
 
-std::string profit_script(const ProfitPayload& payload) {
-    return "updateProfit(JSON.stringify(" + profit_payload_json(payload) + "))";
+std::string profit_script(const ProfitPayload& p) {
+    std::string out = "updateProfit(JSON.stringify(";
+    payload_into(out, p);
+    out += "))";
+    return out;
 }
 
 std::optional<std::string> overrides_script(const QString& path) {

@@ -88,12 +88,12 @@ private slots:
     // Text that would end the script string or the line stays inside it.
     void scriptSafeText() {
         ProfitPayload p;
-        p.rows.push_back(ProfitRow{"2025-03-07", "a\u2028b\u2029c\\d\n</script>", "", "", "", "", "", "", "", "",
+        p.rows.push_back(ProfitRow{"2025-03-07", "a\u2028b\u2029c\\d\n</script>\x01", "", "", "", "", "", "", "", "",
                                    "", "", "", ""});
         const std::string s = profit_payload_json(p);
-        QVERIFY(s.find("\"a\\u2028b\\u2029c\\\\d\\n</script>\"") != std::string::npos);
+        QVERIFY(s.find("\"a\\u2028b\\u2029c\\\\d\\n</script>\\u0001\"") != std::string::npos);
         QCOMPARE(QString::fromStdString(parsed(p)["rows"][0]["name"].get<std::string>()),
-                 QString::fromUtf8("a\u2028b\u2029c\\d\n</script>"));
+                 QString::fromUtf8("a\u2028b\u2029c\\d\n</script>\x01"));
     }
 
     void cards_data() {
