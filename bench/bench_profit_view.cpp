@@ -1,0 +1,41 @@
+// The profit refresh on the program side: the payload and its script from the
+// rows in memory, and the whole run from the store file on disk.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "bench/profit_sample.h"
+#include "views/profit_view.h"
+
+using namespace pelamir;
+
+static void BM_ProfitScriptFromRows(benchmark::State& state) {
+    const std::vector<PickRow> rows = benchprofit::sample_store(static_cast<int>(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string s = profit_script(build_profit_payload(rows));
+        bytes = s.size();
+        benchmark::DoNotOptimize(s);
+    }
+    state.counters["script_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ProfitScriptFromRows)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+static void BM_ProfitScriptFromStore(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("profit_tracker.csv");
+    if (!save_csv(benchprofit::sample_store(static_cast<int>(state.range(0))), path)) {
+        state.SkipWithError("cannot write the store");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string s = profit_script(build_profit_payload(load_csv(path)));
+        bytes = s.size();
+        benchmark::DoNotOptimize(s);
+    }
+    state.counters["script_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ProfitScriptFromStore)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
