@@ -1,0 +1,345 @@
+#include "feed/feed_protocol.h"
+
+#include <simdjson.h>
+
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pelamir {
+
+// ---- client to server -------------------------------------------------------
+
+Json feed_auth(const std::string& token) {
+    Json m = Json::object();
+    m["type"] = "auth";
+    m["token"] = token;
+    return m;
+}
+
+Json feed_request(const char* type) {
+    Json m = Json::object();
+    m["type"] = type;
+    return m;
+}
+
+Json feed_price_request(const std::string& code, const std::string& req_id, const std::string& orig_code) {
+    Json m = Json::object();
+    m["type"] = "request_price";
+    m["code"] = code;
+    m["req_id"] = req_id;
+    m["orig_code"] = orig_code;
+    return m;
+}
+
+Json feed_min_chart_request(const std::string& code) {
+    Json m = Json::object();
+    m["type"] = "request_min_chart";
+    m["code"] = code;
+    m["req_id"] = "support_line";
+    return m;
+}
+
+std::string encode_feed_frame(const Json& msg) { return json_dump(msg); }
+
+// ---- server to client -------------------------------------------------------
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using simdjson::dom::object;
+
+// A value of a kind already checked.
+template <class T>
+T as(element e) {
+    T v{};
+    if (e.get(v) != simdjson::SUCCESS) return T{};
+    return v;
+}
+
+// Members of an object in document order, as plain JSON. A name given twice
+// keeps its first place and its last value.
+Json to_json(element e);
+
+Json object_to_json(object o) {
+    Json out = Json::object();
+    auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(out.get_ref<Json::object_t&>());
+    const size_t n = o.size();
+    if (n <= 16) {
+        for (auto kv : o) out[std::string(kv.key)] = to_json(kv.value);
+        return out;
+    }
+    // Large objects (dates, codes) would make the ordered map's own look-up
+    // quadratic; index the names while building.
+    members.reserve(n);
+    std::unordered_map<std::string_view, size_t> at;
+    at.reserve(n);
+    for (auto kv : o) {
+        auto it = at.find(kv.key);
+        if (it != at.end()) {
+            members[it->second].second = to_json(kv.value);
+        } else {
+            at.emplace(kv.key, members.size());
+            members.emplace_back(std::string(kv.key), to_json(kv.value));
+        }
+    }
+    return out;
+}
+
+Json to_json(element e) {
+    switch (e.type()) {
+        case element_type::OBJECT:
+            return object_to_json(as<object>(e));
+        case element_type::ARRAY: {
+            Json a = Json::array();
+            for (element x : as<simdjson::dom::array>(e)) a.push_back(to_json(x));
+            return a;
+        }
+        case element_type::STRING:
+            return Json(std::string(as<std::string_view>(e)));
+        case element_type::INT64:
+            return Json(static_cast<Json::number_integer_t>(as<int64_t>(e)));
+        case element_type::UINT64:
+            return Json(static_cast<Json::number_unsigned_t>(as<uint64_t>(e)));
+        case element_type::DOUBLE:
+            return Json(as<double>(e));
+        case element_type::BOOL:
+            return Json(as<bool>(e));
+        case element_type::NULL_VALUE:
+            return Json(nullptr);
+    }
+    return Json(nullptr);
+}
+
+// The last value of a member, as a JSON object holds it.
+bool member(object o, std::string_view key, element* out) {
+    bool found = false;
+    for (auto kv : o) {
+        if (kv.key == key) {
+            *out = kv.value;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// Truthiness of a received value: null, false, 0, "", [] and {} are false.
+bool truthy(element e) {
+    switch (e.type()) {
+        case element_type::NULL_VALUE: return false;
+        case element_type::BOOL: return as<bool>(e);
+        case element_type::INT64: return as<int64_t>(e) != 0;
+        case element_type::UINT64: return as<uint64_t>(e) != 0;
+        case element_type::DOUBLE: return as<double>(e) != 0.0;
+        case element_type::STRING: return !as<std::string_view>(e).empty();
+        case element_type::ARRAY: {
+            simdjson::dom::array a = as<simdjson::dom::array>(e);
+            return a.begin() != a.end();
+        }
+        case element_type::OBJECT: return as<object>(e).size() != 0;
+    }
+    return false;
+}
+
+enum Field : unsigned { f_code = 1, f_name = 2, f_price = 4, f_rate = 8, f_value = 16, f_m_cap = 32, f_zone = 64 };
+
+bool read_number(element v, FeedNumber* out) {
+    switch (v.type()) {
+        case element_type::INT64:
+            *out = FeedNumber::of_integer(as<int64_t>(v));
+            return true;
+        case element_type::DOUBLE:
+            *out = FeedNumber::of_decimal(as<double>(v));
+            return true;
+        default:
+            return false;  // beyond 64 bits, text, null, ...
+    }
+}
+
+bool read_text(element v, std::string* out) {
+    if (v.type() != element_type::STRING) return false;
+    std::string_view sv = as<std::string_view>(v);
+    out->assign(sv.data(), sv.size());
+    return true;
+}
+
+FeedStock read_stock(element e) {
+    FeedStock s;
+    if (e.type() != element_type::OBJECT) {
+        s.fault = "a stock that is not an object";
+        return s;
+    }
+    unsigned bad = 0;
+    auto mark = [&bad](Field f, bool ok) { bad = ok ? bad & ~f : bad | f; };
+    for (auto kv : as<object>(e)) {
+        const std::string_view k = kv.key;
+        if (k.empty()) continue;
+        switch (k[0]) {
+            case 'c':
+                if (k == "code") s.has_code = true, mark(f_code, read_text(kv.value, &s.code));
+                break;
+            case 'n':
+                if (k == "name") s.has_name = true, mark(f_name, read_text(kv.value, &s.name));
+                break;
+            case 'p':
+                if (k == "price") s.has_price = true, mark(f_price, read_number(kv.value, &s.price));
+                break;
+            case 'r':
+                if (k == "rate") s.has_rate = true, mark(f_rate, read_number(kv.value, &s.rate));
+                break;
+            case 'v':
+                if (k == "value") s.has_value = true, mark(f_value, read_number(kv.value, &s.value));
+                break;
+            case 'm':
+                if (k == "m_cap") s.has_m_cap = true, mark(f_m_cap, read_number(kv.value, &s.m_cap));
+                break;
+            case 'z':
+                if (k == "zone") s.has_zone = true, mark(f_zone, read_text(kv.value, &s.zone));
+                break;
+            default:
+                break;
+        }
+    }
+    if (bad) {
+        static const std::pair<Field, const char*> names[] = {
+            {f_code, "\"code\" is not a text"},     {f_name, "\"name\" is not a text"},
+            {f_price, "\"price\" is not a number"}, {f_rate, "\"rate\" is not a number"},
+            {f_value, "\"value\" is not a number"}, {f_m_cap, "\"m_cap\" is not a number"},
+            {f_zone, "\"zone\" is not a text"},
+        };
+        for (const auto& [f, text] : names)
+            if (bad & f) {
+                s.fault = text;
+                break;
+            }
+    }
+    return s;
+}
+
+std::shared_ptr<FeedStocks> read_stocks(object msg) {
+    auto out = std::make_shared<FeedStocks>();
+    element list;
+    if (!member(msg, "stocks", &list)) return out;
+    if (list.type() != element_type::ARRAY) {
+        out->fault = "\"stocks\" is not a list";
+        return out;
+    }
+    simdjson::dom::array a = as<simdjson::dom::array>(list);
+    out->stocks.reserve(a.size());
+    for (element e : a) out->stocks.push_back(read_stock(e));
+    return out;
+}
+
+// A member as plain JSON, or `fallback` when the message lacks it.
+Json member_or(object msg, std::string_view key, Json fallback) {
+    element v;
+    return member(msg, key, &v) ? to_json(v) : std::move(fallback);
+}
+
+// The pending map's key of a theme-rate code: the text itself; any other
+// scalar under a form no text can take, so 5 and "5" stay apart.
+std::string pending_key(element code) {
+    if (code.type() == element_type::STRING) return std::string(as<std::string_view>(code));
+    if (code.type() == element_type::ARRAY || code.type() == element_type::OBJECT)
+        throw FeedError("theme_rate_update: \"code\" is not a text or number");
+    return std::string(1, '\0') + json_dump(to_json(code));
+}
+
+}  // namespace
+
+struct FeedDispatcher::Impl {
+    simdjson::dom::parser parser;
+};
+
+FeedDispatcher::FeedDispatcher() : _impl(std::make_unique<Impl>()) {}
+FeedDispatcher::~FeedDispatcher() = default;
+
+void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) {
+    element doc;
+    if (auto err = _impl->parser.parse(data, len).get(doc))
+        throw FeedError(std::string("not JSON: ") + simdjson::error_message(err));
+    if (doc.type() != element_type::OBJECT) throw FeedError("not a JSON object");
+    const object msg = as<object>(doc);
+    element type_el;
+    if (!member(msg, "type", &type_el) || type_el.type() != element_type::STRING) return;
+    const std::string_view type = as<std::string_view>(type_el);
+
+    if (type == "data") {
+        FeedStocksPtr stocks = read_stocks(msg);
+        element zone_el;
+        const bool has_zone = member(msg, "zone", &zone_el) && truthy(zone_el);
+        Json zone = has_zone ? to_json(zone_el) : Json();
+        target.hand_over(
+            [&](const FeedMailboxes& b) {
+                b.data->put(std::move(stocks));
+                if (has_zone) b.zone->put(std::move(zone));
+            },
+            has_zone ? FeedHandlers{"_ws_zone_cb", "_ws_data_cb"} : FeedHandlers{"_ws_data_cb"});
+    } else if (type == "ds_data") {
+        Json rec = Json::object();
+        rec["session"] = member_or(msg, "session", Json(""));
+        rec["stocks"] = member_or(msg, "stocks", Json::array());
+        target.hand_over([&](const FeedMailboxes& b) { b.ds->put(std::move(rec)); }, {"_ws_ds_data_cb"});
+    } else if (type == "price_result") {
+        Json whole = to_json(doc);
+        target.hand_over([&](const FeedMailboxes& b) { b.price->put(std::move(whole)); }, {"_ws_price_cb"});
+    } else if (type == "min_chart_result") {
+        element req;
+        const bool support = member(msg, "req_id", &req) && req.type() == element_type::STRING &&
+                             as<std::string_view>(req) == "support_line";
+        Json whole = to_json(doc);
+        if (support)
+            target.hand_over([&](const FeedMailboxes& b) { b.support_line->put(std::move(whole)); },
+                             {"_ws_support_line_cb"});
+        else
+            target.hand_over([&](const FeedMailboxes& b) { b.min_chart->put(std::move(whole)); }, {"_ws_min_chart_cb"});
+    } else if (type == "today_stocks") {
+        Json whole = to_json(doc);
+        target.hand_over([&](const FeedMailboxes& b) { b.today->put(std::move(whole)); }, {"_ws_today_cb"});
+    } else if (type == "all_close_data") {
+        Json whole = to_json(doc);
+        target.hand_over([&](const FeedMailboxes& b) { b.all_close->put(std::move(whole)); }, {"_ws_all_close_cb"});
+    } else if (type == "index_data") {
+        Json data = member_or(msg, "data", Json::object());
+        if (!data.is_object()) throw FeedError("index_data: \"data\" is not an object");
+        Json merged;
+        const bool alive = target.hand_over(
+            [&](const FeedMailboxes& b) {
+                b.index->update([&](Json& idx) {
+                    if (!idx.is_object()) idx = Json::object();
+                    for (auto& [k, v] : data.items()) idx[k] = v;
+                    merged = idx;
+                });
+            },
+            {});
+        if (!alive) return;
+        target.index_merged(merged);
+        target.hand_over(nullptr, {"_ws_index_cb"});
+    } else if (type == "theme_rate_update") {
+        element code;
+        if (!member(msg, "code", &code) || !truthy(code)) return;
+        std::string key = pending_key(code);
+        Json update = Json::object();
+        update["code"] = to_json(code);
+        update["rate"] = member_or(msg, "rate", Json(0));
+        update["value"] = member_or(msg, "value", Json(0));
+        update["price"] = member_or(msg, "price", Json(0));
+        target.hand_over(
+            [&](const FeedMailboxes& b) {
+                b.theme_rate_pending->update([&](Json& pending) {
+                    if (!pending.is_object()) pending = Json::object();
+                    pending[key] = std::move(update);
+                });
+            },
+            {"_ws_theme_rate_cb"});
+    } else if (type == "theme_ranking") {
+        Json list = member_or(msg, "theme_ranking", Json::array());
+        target.hand_over([&](const FeedMailboxes& b) { b.theme->put(std::move(list)); }, {"_ws_theme_cb"});
+    } else if (type == "ds_saved") {
+        Json whole = to_json(doc);
+        target.hand_over([&](const FeedMailboxes& b) { b.ds_saved->put(std::move(whole)); }, {"_ws_ds_saved_cb"});
+    }
+}
+
+}  // namespace pelamir
