@@ -13,9 +13,13 @@ function esc(v) {
 var DASH_CELL = '<span style="color:var(--t5)">-</span>';
 
 // An amount grouped by thousands; empty for a missing value or the number 0.
+// One formatter for every call: the same text as toLocaleString('ko-KR'),
+// without setting up the locale on each of the many calls per table.
+var _koNumber = (typeof Intl !== 'undefined' && Intl.NumberFormat) ? new Intl.NumberFormat('ko-KR') : null;
 function F(n) {
   if (!n && n !== '0') return '';
-  return Number(n).toLocaleString('ko-KR');
+  var x = Number(n);
+  return _koNumber ? _koNumber.format(x) : x.toLocaleString('ko-KR');
 }
 
 // Score badge: high from 6, mid from 5, low below.
