@@ -6,5 +6,6 @@
 
 namespace pelamir {
 void print_line(const std::string& utf8);
+inline void print_line(const char* utf8) { print_line(std::string(utf8)); }
 inline void print_line(const QString& s) { print_line(s.toStdString()); }
 }  // namespace pelamir
