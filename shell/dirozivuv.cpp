@@ -173,6 +173,7 @@ DiroziVuv::DiroziVuv() : QMainWindow(nullptr) {
 }
 
 DiroziVuv::~DiroziVuv() {
+    _stop_feed();
     // The view goes before the application object does.
     delete web;
     web = nullptr;

@@ -12,11 +12,15 @@
 #include <QVector>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "app/json.h"
+#include "feed/feed_client.h"
+#include "feed/feed_stock.h"
 #include "feed/live_json.h"
 #include "feed/live_stock.h"
+#include "feed/liveness.h"
 #include "shell/mailbox.h"
 
 class QSizeGrip;
@@ -28,6 +32,7 @@ class QWebEngineView;
 namespace pelamir {
 
 class WebBridge;
+struct FeedRun;
 
 // Stand-ins for the broker control and the refresh-interval selector.
 class _DummyKiwoom {
@@ -72,7 +77,14 @@ public:
 
     // ---- market feed ------------------------------------------------------
     std::atomic<bool> _ws_connected{false};
+    // The feed thread's connection as the other threads reach it (sends,
+    // close); made by _start_websocket.
+    std::shared_ptr<FeedLink> _ws;
     QThread* _ws_thread = nullptr;
+    // Ended first thing when the window goes: the feed thread writes the
+    // mailboxes and queues handlers only through it.
+    std::shared_ptr<Liveness> _ws_life = std::make_shared<Liveness>();
+    FeedTimings _ws_timings;  // tests shorten them before the feed starts
     std::optional<QString> _index_cache_file;
     Mailbox<Json> _ws_index_buf;  // merged by the feed thread
     _DummyKiwoom kiwoom;
@@ -87,7 +99,8 @@ public:
     QTimer* auto_refresh_timer = nullptr;
     bool _ws_display = true;
     Mailbox<Json> _ws_theme_buf, _ws_zone_buf, _ws_theme_rate_pending;
-    Mailbox<Json> _ws_data_buf, _ws_ds_buf, _ws_price_buf, _ws_support_line_buf, _ws_min_chart_buf, _ws_today_buf,
+    Mailbox<FeedStocksPtr> _ws_data_buf;  // the newest live list
+    Mailbox<Json> _ws_ds_buf, _ws_price_buf, _ws_support_line_buf, _ws_min_chart_buf, _ws_today_buf,
         _ws_all_close_buf, _ws_ds_saved_buf;
 
     // ---- result views -----------------------------------------------------
@@ -145,7 +158,16 @@ public:
     virtual void auto_fetch_high_prices();
     virtual void _capture_timeline(int hour);
     virtual void request_data();
+    void _schedule_pick_views();
     void _close_feed();
+    // Returns at once; the message goes out on the open connection, or is
+    // dropped without a trace while there is none.
+    void _ws_send(const Json& msg_dict);
+    // Body of the feed thread; returns once the feed is stopped.
+    static void _ws_run(std::shared_ptr<FeedRun> run);
+    // Ends the window's hold on the feed: nothing is written or queued any
+    // more, the connection closes, and the thread is joined (bounded).
+    void _stop_feed();
     virtual void _request_index();
     void manual_save_stocks();
     void manual_fetch_high_prices();

@@ -1,0 +1,187 @@
+// The main window's feed: what it sends after every connect and on request,
+// the footer texts, the mailboxes and the index cache it fills, nothing sent
+// while disconnected, and an orderly end when the window goes.
+#include <QtTest>
+#include <QWebEngineView>
+#include <unistd.h>
+
+#include "app/application.h"
+#include "app/config.h"
+#include "feed/feed_protocol.h"
+#include "shell/dirozivuv.h"
+#include "tests/feed/feed_log.h"
+#include "tests/peers/feed_peer.h"
+
+using namespace pelamir;
+
+static const char* kToken = "win_tok0123456789abcd";
+static const QString kAuth = QStringLiteral(R"({"type": "auth", "token": "win_tok0123456789abcd"})");
+static const QString kToday = QStringLiteral(R"({"type": "request_today_stocks"})");
+static const QString kDsSaved = QStringLiteral(R"({"type": "request_ds_saved"})");
+
+// Records the page scripts instead of sending them; starts nothing else.
+class FeedWindow : public DiroziVuv {
+public:
+    QStringList scripts;
+    void _sync_and_load() override {}
+    void _show_notice_if_any() override {}
+    QStringList feedScripts() const {
+        QStringList out;
+        for (const QString& s : scripts)
+            if (s.startsWith("updateStatus(") || s.startsWith("updatePlayBtn(")) out << s;
+        return out;
+    }
+
+protected:
+    void _run_js_now(const QString& code) override { scripts << code; }
+};
+
+class TestFeedWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp;
+    FeedPeer* peer = nullptr;
+
+    static FeedTimings timings(int reconnect_ms) {
+        FeedTimings t;
+        t.connect_timeout_ms = 2000;
+        t.receive_timeout_ms = 5000;
+        t.reconnect_delay_ms = reconnect_ms;
+        return t;
+    }
+
+private slots:
+    void initTestCase() {
+        peer = new FeedPeer;
+        qputenv("APPDATA", tmp.path().toUtf8());
+        qputenv("KIWOOM_SERVER_URL", peer->url().toUtf8());
+        qputenv("KIWOOM_SERVER_TOKEN", kToken);
+        init_paths();
+    }
+    void cleanupTestCase() { delete peer; }
+    void init() {
+        clear_debug_log();
+        peer->on_connect = nullptr;
+    }
+
+    void everyHandlerIsReachableByName() {
+        FeedWindow w;
+        for (const char* h : {"_ws_connected_cb", "_ws_disconnected_cb", "_ws_data_cb", "_ws_zone_cb", "_ws_ds_data_cb",
+                              "_ws_price_cb", "_ws_min_chart_cb", "_ws_support_line_cb", "_ws_today_cb",
+                              "_ws_all_close_cb", "_ws_index_cb", "_ws_theme_rate_cb", "_ws_theme_cb",
+                              "_ws_ds_saved_cb"})
+            QVERIFY2(w.metaObject()->indexOfMethod(QByteArray(h) + "()") >= 0, h);
+    }
+
+    void connectsRequestsAndReconnects() {
+        QDir().mkpath(tmp.path() + "/Pelamir");
+        const QString cache = tmp.path() + "/Pelamir/index_cache.json";
+        {
+            QFile f(cache);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"({"kospi": {"price": 2500.5, "chg": 3, "rate": 0.12}, "kosdaq": {"price": 850, "chg": -1.5, "rate": -0.18}})");
+        }
+        const int base = peer->count();
+        FeedWindow w;
+        w._ws_timings = timings(1500);
+        QVERIFY(!w._ws_connected);
+        w._request_index();  // not started: nothing, no crash
+        w._start_websocket();
+        w._start_websocket();  // once per run
+        QTRY_COMPARE_WITH_TIMEOUT(peer->texts(base), QStringList({kAuth, kToday, kDsSaved}), 5000);
+        QTRY_COMPARE(w.feedScripts(), QStringList({"updatePlayBtn(true)", "updateStatus('키움 서버 연결 완료')"}));
+        QVERIFY(w._ws_connected);
+
+        w.request_data();
+        QCOMPARE(w.feedScripts().last(), QString("updateStatus('데이터 조회 중...')"));
+        w._request_index();
+        w._ws_send(feed_price_request("005930", "2026-01-05", "005930_AL"));
+        QTRY_COMPARE(peer->texts(base).size(), 6);
+        QCOMPARE(peer->texts(base).mid(3), QStringList({R"({"type": "request_data"})", R"({"type": "request_index"})",
+                                                        R"({"type": "request_price", "code": "005930", "req_id": "2026-01-05", "orig_code": "005930_AL"})"}));
+
+        // Messages land in the window's mailboxes; the index cache is rewritten.
+        QWebSocket* ws = peer->ws(base);
+        ws->sendTextMessage(R"({"type": "data", "stocks": [{"code": "005930", "name": "삼성전자", "rate": 5.0}], "zone": {"major": 1, "trade": 2}})");
+        ws->sendTextMessage(R"({"type": "index_data", "data": {"usd": {"price": 1385.5, "chg": -2.0, "rate": -0.14}, "코스피200": {"price": 340}}})");
+        QTRY_VERIFY(w._ws_data_buf.has());
+        QCOMPARE(w._ws_data_buf.get_or(nullptr)->stocks.at(0).name, std::string("삼성전자"));
+        QCOMPARE(json_dump(*w._ws_zone_buf.get()), std::string(R"({"major": 1, "trade": 2})"));
+        const std::string merged =
+            R"({"kospi": {"price": 2500.5, "chg": 3, "rate": 0.12}, "kosdaq": {"price": 850, "chg": -1.5, "rate": -0.18}, )"
+            R"("usd": {"price": 1385.5, "chg": -2.0, "rate": -0.14}, "코스피200": {"price": 340}})";
+        QTRY_COMPARE(json_dump_kept(*w._ws_index_buf.get()), merged);
+        auto cached = [&] {
+            QFile f(cache);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_COMPARE(cached(), QByteArray::fromStdString(merged));
+
+        // The server closes: the footer says so, nothing goes out meanwhile,
+        // and the next connection gets only the three frames again.
+        ws->close();
+        QTRY_COMPARE(w.feedScripts().last(), QString("updateStatus('키움 서버 재연결 중...')"));
+        QVERIFY(!w._ws_connected);
+        w.request_data();
+        w._request_index();
+        QCOMPARE(w.feedScripts().last(), QString("updateStatus('데이터 조회 중...')"));
+        QTRY_COMPARE_WITH_TIMEOUT(peer->count(), base + 2, 5000);
+        QTRY_COMPARE(peer->texts(base + 1), QStringList({kAuth, kToday, kDsSaved}));
+        QTest::qWait(200);
+        QCOMPARE(peer->texts(base + 1).size(), 3);
+        QCOMPARE(peer->texts(base).size(), 6);
+        QTRY_COMPARE(w.feedScripts().mid(3), QStringList({"updateStatus('키움 서버 재연결 중...')", "updateStatus('데이터 조회 중...')",
+                                                           "updatePlayBtn(true)", "updateStatus('키움 서버 연결 완료')"}));
+        const QStringList lines = debug_log_lines();
+        QCOMPARE(count_lines(lines, "[INFO] WS 연결 성공"), 2);
+        QCOMPARE(count_lines(lines, "[WARN] WS 끊김 → 5초 후 재연결 시도"), 1);
+    }
+
+    void windowGoingClosesTheFeed() {
+        const int base = peer->count();
+        // A burst is in flight while the window goes.
+        peer->on_connect = [](int, QWebSocket* ws) {
+            for (int i = 0; i < 2000; ++i)
+                ws->sendTextMessage(QString(R"({"type": "theme_rate_update", "code": "A", "rate": %1})").arg(i));
+        };
+        QElapsedTimer t;
+        {
+            auto* w = new FeedWindow;
+            w->_ws_timings = timings(300);
+            w->_start_websocket();
+            QTRY_COMPARE(peer->texts(base).size(), 3);
+            t.start();
+            delete w;  // stops and joins the feed thread
+        }
+        QVERIFY(t.elapsed() < 3000);
+        QTRY_VERIFY(peer->conn(base).closed);
+        QTest::qWait(500);
+        QCOMPARE(peer->count(), base + 1);  // no attempt after the window went
+    }
+
+    void closeEventClosesTheConnection() {
+        const int base = peer->count();
+        FeedWindow w;
+        w._ws_timings = timings(300);
+        w._start_websocket();
+        QTRY_COMPARE(peer->texts(base).size(), 3);
+        w.close();
+        QTRY_VERIFY(peer->conn(base).closed);
+        QCOMPARE(peer->conn(base).close_code, int(QWebSocketProtocol::CloseCodeNormal));
+        QTRY_VERIFY(!w._ws_connected);
+        QTest::qWait(500);
+        QCOMPARE(peer->count(), base + 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Application app(argc, argv);
+    int rc;
+    {
+        TestFeedWindow t;
+        rc = QTest::qExec(&t, argc, argv);
+    }
+    return rc;
+}
+#include "test_feed_window.moc"
