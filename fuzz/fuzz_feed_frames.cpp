@@ -1,0 +1,89 @@
+// Feed input on any bytes: the WebSocket reader, then every whole message
+// through the parse and hand-over. Each message either fails as a whole
+// (nothing written, nothing queued) or writes what it queues a handler for;
+// the reader never yields a message beyond its limit.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "feed/feed_protocol.h"
+#include "feed/ws_frame.h"
+
+using namespace pelamir;
+
+namespace {
+
+[[noreturn]] void broken(const char* what) {
+    std::fprintf(stderr, "fuzz_feed_frames: %s\n", what);
+    std::abort();
+}
+
+struct Target : FeedTarget {
+    Mailbox<FeedStocksPtr> data;
+    Mailbox<Json> zone, ds, price, support_line, min_chart, today, all_close, index, theme_rate_pending, theme,
+        ds_saved;
+    FeedMailboxes boxes{&data, &zone, &ds, &price, &support_line, &min_chart, &today, &all_close, &index,
+                        &theme_rate_pending, &theme, &ds_saved};
+    int writes = 0, queued = 0;
+    bool hand_over(const std::function<void(const FeedMailboxes&)>& write, FeedHandlers h) override {
+        if (write) {
+            write(boxes);
+            ++writes;
+        }
+        queued += (h.first != nullptr) + (h.second != nullptr);
+        return true;
+    }
+    void index_merged(const Json& merged) override {
+        if (!merged.is_object()) broken("merged index is not an object");
+        (void)json_dump_kept(merged);
+    }
+};
+
+constexpr size_t kMax = 1 << 16;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static FeedDispatcher dispatcher;
+    Target t;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    // The first byte says how the rest is used: as one message, or as a
+    // server byte stream cut into two reads at a point it also gives.
+    if (size == 0) return 0;
+    std::vector<std::string> messages;
+    if (data[0] & 1) {
+        messages.emplace_back(bytes + 1, size - 1);
+    } else {
+        ws::FrameReader reader(kMax);
+        const size_t cut = 1 + (size > 2 ? data[1] % (size - 1) : 0);
+        try {
+            reader.feed(bytes + 1, cut - 1);
+            reader.feed(bytes + cut, size - cut);
+        } catch (const ws::ProtocolError&) {
+        }
+        ws::Event e;
+        while (reader.next(&e)) {
+            if (e.payload.size() > kMax) broken("message beyond the limit");
+            if (e.kind == ws::Event::message) messages.push_back(e.payload);
+            if (e.kind != ws::Event::message && e.payload.size() > 125) broken("control frame beyond 125 bytes");
+        }
+    }
+    for (const std::string& m : messages) {
+        const int writes = t.writes, queued = t.queued;
+        try {
+            dispatcher.dispatch(m.data(), m.size(), t);
+        } catch (const FeedError&) {
+            if (t.writes != writes || t.queued != queued) broken("a failing message wrote or queued");
+            continue;
+        }
+        if (t.writes > writes && t.queued == queued) broken("a write without a queued handler");
+    }
+    // What the mailboxes hold can be written out again.
+    if (auto v = t.ds.get()) (void)json_dump(*v);
+    if (auto v = t.theme_rate_pending.get()) (void)json_dump_kept(*v);
+    if (auto v = t.data.get(); v && *v)
+        for (const FeedStock& s : (*v)->stocks) (void)s.fault.size();
+    return 0;
+}
