@@ -52,7 +52,11 @@ public:
     }
     ~FeedPeer() {
         for (Conn& c : _conns)
-            if (c.ws) c.ws->abort();
+            if (c.ws) {
+                QObject::disconnect(c.ws, nullptr, nullptr, nullptr);
+                c.ws->abort();
+                delete c.ws.data();
+            }
         _server.close();
     }
 

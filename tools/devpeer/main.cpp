@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tools/devpeer/data_server.h"
+#include "tools/devpeer/feed_server.h"
 #include "tools/devpeer/http_server.h"
 #include "tools/devpeer/version_doc.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devpeer"));
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Local peer for Pelamir: serves the version document and the data server on 127.0.0.1."));
+    p.setApplicationDescription(QStringLiteral("Local peer for Pelamir: serves the version document, the data server and the feed on 127.0.0.1."));
     p.addHelpOption();
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("HTTP port (0: any free port)."),
                                QStringLiteral("port"), QStringLiteral("0"));
@@ -38,7 +39,15 @@ int main(int argc, char** argv) {
     QCommandLineOption keyOpt(QStringLiteral("api-key"),
                               QStringLiteral("Data-server key the peer accepts (default: UBUNTU_API_KEY)."),
                               QStringLiteral("key"));
-    p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, themeOpt, refuseOpt, stallOpt, docOpt, keyOpt});
+    QCommandLineOption wsPortOpt(QStringLiteral("ws-port"), QStringLiteral("Feed (WebSocket) port (0: any free port)."),
+                                 QStringLiteral("port"), QStringLiteral("0"));
+    QCommandLineOption wsPortFileOpt(QStringLiteral("ws-port-file"), QStringLiteral("Write the feed's port here."),
+                                     QStringLiteral("file"));
+    QCommandLineOption tokenOpt(QStringLiteral("feed-token"),
+                                QStringLiteral("Feed token the peer accepts (default: KIWOOM_SERVER_TOKEN)."),
+                                QStringLiteral("token"));
+    p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, themeOpt, refuseOpt, stallOpt, docOpt, keyOpt,
+                  wsPortOpt, wsPortFileOpt, tokenOpt});
     p.process(app);
 
     devpeer::VersionOptions vo;
@@ -69,7 +78,17 @@ int main(int argc, char** argv) {
         QFile f(p.value(portFileOpt));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QByteArray::number(http.port()) + "\n");
     }
+    devpeer::FeedServer feed(p.isSet(tokenOpt) ? p.value(tokenOpt) : qEnvironmentVariable("KIWOOM_SERVER_TOKEN"));
+    if (!feed.listen(QHostAddress::LocalHost, static_cast<quint16>(p.value(wsPortOpt).toUInt()))) {
+        std::fprintf(stderr, "devpeer: cannot listen on 127.0.0.1:%s\n", qPrintable(p.value(wsPortOpt)));
+        return 2;
+    }
+    if (p.isSet(wsPortFileOpt)) {
+        QFile f(p.value(wsPortFileOpt));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QByteArray::number(feed.port()) + "\n");
+    }
     std::printf("devpeer listening on http://127.0.0.1:%u\n", http.port());
+    std::printf("devpeer feed on ws://127.0.0.1:%u\n", feed.port());
     std::fflush(stdout);
     return app.exec();
 }

@@ -1,0 +1,108 @@
+// The local peer's feed: the token check, the answers to the requests, and a
+// simulated market the live list, the top bar and the theme tab can draw.
+#include <QtTest>
+#include <QWebSocket>
+
+#include "feed/feed_protocol.h"
+#include "tools/devpeer/feed_server.h"
+
+using namespace pelamir;
+
+class TestDevpeerFeed : public QObject {
+    Q_OBJECT
+
+    // Connects, sends `first`, then `requests`; returns the types received.
+    QList<Json> talk(quint16 port, const QString& first, const QStringList& requests, int wait_ms, int* close_code) {
+        QWebSocket ws;
+        QList<Json> got;
+        QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& t) {
+            Json j;
+            if (json_parse(t.toStdString(), &j)) got << j;
+        });
+        ws.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+        if (!QTest::qWaitFor([&] { return ws.state() == QAbstractSocket::ConnectedState; }, 3000)) return got;
+        ws.sendTextMessage(first);
+        for (const QString& r : requests) ws.sendTextMessage(r);
+        QTest::qWait(wait_ms);
+        *close_code = ws.state() == QAbstractSocket::UnconnectedState ? ws.closeCode() : -1;
+        return got;
+    }
+    static QStringList types(const QList<Json>& msgs) {
+        QStringList out;
+        for (const Json& m : msgs) out << qs(m.value("type", std::string()));
+        return out;
+    }
+
+private slots:
+    void wrongTokenIsClosed() {
+        devpeer::FeedServer server("peer_token_0123456789");
+        QVERIFY(server.listen());
+        int code = 0;
+        const QList<Json> got = talk(server.port(), R"({"type": "auth", "token": "wrong"})",
+                                     {R"({"type": "request_data"})"}, 500, &code);
+        QVERIFY(got.isEmpty());
+        QCOMPARE(code, int(QWebSocketProtocol::CloseCodePolicyViolated));
+    }
+
+    void answersAndPushesAMarket() {
+        devpeer::FeedServer server("peer_token_0123456789");
+        QVERIFY(server.listen());
+        int code = 0;
+        const QList<Json> got = talk(server.port(), R"({"type": "auth", "token": "peer_token_0123456789"})",
+                                     {R"({"type": "request_today_stocks"})", R"({"type": "request_ds_saved"})",
+                                      R"({"type": "request_price", "code": "005930", "req_id": "2026-01-05", "orig_code": "005930"})",
+                                      R"({"type": "request_min_chart", "code": "005930", "req_id": "support_line"})",
+                                      R"({"type": "request_index"})"},
+                                     1300, &code);
+        QCOMPARE(code, -1);
+        const QStringList t = types(got);
+        for (const char* want : {"theme_ranking", "index_data", "data", "today_stocks", "ds_saved", "price_result",
+                                 "min_chart_result", "theme_rate_update"})
+            QVERIFY2(t.contains(want), want);
+        QVERIFY(t.count("data") >= 2);  // pushed again every second
+        for (const Json& m : got) {
+            if (m["type"] == "data") {
+                const Json& stocks = m["stocks"];
+                QVERIFY(stocks.size() >= 30 && stocks.size() <= 60);
+                int funds = 0, major = 0, trade = 0;
+                for (const Json& s : stocks) {
+                    for (const char* k : {"code", "name", "price", "rate", "value", "m_cap", "zone"}) QVERIFY(s.contains(k));
+                    const std::string name = s["name"];
+                    funds += name.find("KODEX") != std::string::npos || name.find("TIGER") != std::string::npos;
+                    major += s["zone"] == "주력 영역";
+                    trade += s["zone"] == "매매 영역";
+                }
+                QVERIFY(funds > 0);
+                QCOMPARE(m["zone"]["major"].get<int>(), major);
+                QCOMPARE(m["zone"]["trade"].get<int>(), trade);
+            }
+            if (m["type"] == "index_data")
+                for (const char* k : {"kospi", "kosdaq", "usd"}) QVERIFY(m["data"][k].contains("chg"));
+            if (m["type"] == "min_chart_result") QCOMPARE(m["req_id"], Json("support_line"));
+            if (m["type"] == "theme_ranking") QVERIFY(m["theme_ranking"].size() >= 6);
+        }
+        // Every pushed message goes through the client's dispatch.
+        struct Sink : FeedTarget {
+            Mailbox<FeedStocksPtr> data;
+            Mailbox<Json> j[11];
+            FeedMailboxes b{&data, &j[0], &j[1], &j[2], &j[3], &j[4], &j[5], &j[6], &j[7], &j[8], &j[9], &j[10]};
+            int queued = 0;
+            bool hand_over(const std::function<void(const FeedMailboxes&)>& w, FeedHandlers h) override {
+                if (w) w(b);
+                queued += (h.first != nullptr) + (h.second != nullptr);
+                return true;
+            }
+            void index_merged(const Json&) override {}
+        } sink;
+        FeedDispatcher d;
+        for (const Json& m : got) {
+            const std::string text = json_dump_kept(m);
+            d.dispatch(text.data(), text.size(), sink);
+        }
+        QVERIFY(sink.queued >= got.size());
+        for (const FeedStock& s : sink.data.get_or(nullptr)->stocks) QVERIFY(s.fault.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevpeerFeed)
+#include "test_devpeer_feed.moc"

@@ -1,0 +1,364 @@
+#include "tools/devpeer/feed_server.h"
+
+#include <QWebSocket>
+#include <algorithm>
+#include <cmath>
+
+#include "app/numtext.h"
+#include "tools/devpeer/market.h"
+
+namespace devpeer {
+
+using pelamir::Json;
+
+namespace {
+
+// A few more names than the pick pool, some of which the live list's word
+// filter drops ("KB", "파워").
+const std::vector<Listing>& feed_pool() {
+    static const std::vector<Listing> pool = [] {
+        std::vector<Listing> p = listings();
+        p.push_back({"105560", "KB금융", 78400, 310000});
+        p.push_back({"322000", "파워로직스", 8450, 2900});
+        p.push_back({"950170", "한빛로보틱스", 24300, 4100});
+        p.push_back({"950180", "서해반도체", 15620, 6800});
+        p.push_back({"950190", "청람바이오", 41250, 9900});
+        p.push_back({"950200", "미래에너지솔루션", 33900, 12400});
+        return p;
+    }();
+    return pool;
+}
+
+double seconds_of_day(const QDateTime& now) { return now.time().msecsSinceStartOfDay() / 1000.0; }
+
+// One stock's moment: the rate swings slowly around a level of its own, the
+// trading value grows through the day.
+struct Quote {
+    const Listing* l;
+    int price;
+    double rate;
+    double value;
+};
+
+Quote quote(size_t i, const QDateTime& now) {
+    const Listing& l = feed_pool()[i];
+    const quint64 seed = static_cast<quint64>(now.date().toJulianDay()) * 131 + i;
+    const double t = seconds_of_day(now);
+    const double level = -4 + noise(seed, 1) * 20;
+    const double swing = 1 + noise(seed, 2) * 5;
+    const double rate = pelamir::round_to(level + swing * std::sin(t / (40 + noise(seed, 3) * 200) + noise(seed, 4) * 6), 2);
+    const int tick = l.base_price >= 100000 ? 100 : l.base_price >= 10000 ? 10 : 5;
+    const int price = static_cast<int>(std::llround(l.base_price * (1 + rate / 100) / tick)) * tick;
+    const double day = std::clamp((t - 9 * 3600) / (6.5 * 3600), 0.05, 1.0);
+    const double value = pelamir::round_to((300 + noise(seed, 5) * 14000) * day * (1 + std::max(rate, 0.0) / 15), 1);
+    return {&l, price, rate, value};
+}
+
+const char* zone_of(const Quote& q) {
+    if (q.rate >= 10 && q.value >= 1500) return "주력 영역";
+    if (q.rate >= 5 && q.value >= 800) return "매매 영역";
+    if (q.rate > 2) return "관찰 영역";
+    return "비매매 영역";
+}
+
+Json stock_json(const Quote& q, bool with_zone) {
+    Json s = Json::object();
+    s["code"] = q.l->code;
+    s["name"] = q.l->name;
+    s["price"] = q.price;
+    s["rate"] = q.rate;
+    s["value"] = q.value;
+    s["m_cap"] = q.l->m_cap;
+    if (with_zone) s["zone"] = zone_of(q);
+    return s;
+}
+
+std::vector<Quote> by_value(const QDateTime& now) {
+    std::vector<Quote> all;
+    for (size_t i = 0; i < feed_pool().size(); ++i) all.push_back(quote(i, now));
+    std::stable_sort(all.begin(), all.end(), [](const Quote& a, const Quote& b) { return a.value > b.value; });
+    return all;
+}
+
+Json msg(const char* type) {
+    Json m = Json::object();
+    m["type"] = type;
+    return m;
+}
+
+struct Theme {
+    const char* name;
+    const char* summary;
+    std::vector<size_t> members;  // indexes into the pool
+};
+const std::vector<Theme>& themes() {
+    static const std::vector<Theme> t = {
+        {"로봇", "휴머노이드 로봇 양산 기대감에 관련주 강세", {22, 23, 24, 58}},
+        {"반도체 장비", "HBM 증설 소식에 장비주 동반 상승", {6, 18, 19, 20, 28, 29, 59}},
+        {"2차전지", "리튬 가격 반등에 소재주 주목", {7, 8, 38, 39}},
+        {"방산", "수출 계약 기대감 지속", {11, 33, 34, 35}},
+        {"조선", "", {13, 17}},
+        {"바이오", "신약 기술이전 계약 체결", {9, 10, 25, 26, 27, 60}},
+        {"원전", "차세대 원전 수주 기대", {12, 14, 61}},
+    };
+    return t;
+}
+
+}  // namespace
+
+Json feed_data(const QDateTime& now) {
+    const std::vector<Quote> all = by_value(now);
+    const size_t n = std::min(all.size(), static_cast<size_t>(30 + std::lround(15 + 15 * std::sin(seconds_of_day(now) / 90))));
+    Json stocks = Json::array();
+    int major = 0, trade = 0;
+    for (size_t i = 0; i < n; ++i) {
+        stocks.push_back(stock_json(all[i], true));
+        const std::string z = zone_of(all[i]);
+        major += z == "주력 영역";
+        trade += z == "매매 영역";
+    }
+    Json m = msg("data");
+    m["stocks"] = stocks;
+    m["zone"] = Json::object({{"major", major}, {"trade", trade}});
+    return m;
+}
+
+Json feed_index(const QDateTime& now) {
+    const double t = seconds_of_day(now);
+    const quint64 seed = static_cast<quint64>(now.date().toJulianDay());
+    auto quote_of = [&](double prev, double amp, int salt) {
+        const double chg = pelamir::round_to(amp * (noise(seed, salt) - 0.5) * 2 + amp * 0.3 * std::sin(t / 300 + salt), 2);
+        Json q = Json::object();
+        q["price"] = pelamir::round_to(prev + chg, 2);
+        q["chg"] = chg;
+        q["rate"] = pelamir::round_to(chg * 100 / prev, 2);
+        return q;
+    };
+    Json data = Json::object();
+    data["kospi"] = quote_of(2585.4, 30, 1);
+    data["kosdaq"] = quote_of(742.8, 12, 2);
+    data["usd"] = quote_of(1381.5, 8, 3);
+    Json m = msg("index_data");
+    m["data"] = data;
+    return m;
+}
+
+Json feed_themes(const QDateTime& now) {
+    Json list = Json::array();
+    for (const Theme& th : themes()) {
+        Json card = Json::object();
+        card["themenm"] = th.name;
+        if (th.summary[0]) {
+            card["smry"] = th.summary;
+            card["link"] = "https://news.example.com/theme?name=" + std::string(th.name);
+        }
+        double sum = 0;
+        Json stocks = Json::array();
+        for (size_t i : th.members) {
+            if (i >= feed_pool().size()) continue;
+            const Quote q = quote(i, now);
+            sum += q.rate;
+            Json s = Json::object();
+            s["code"] = q.l->code;
+            s["dp_nm"] = q.l->name;
+            s["drate"] = q.rate;
+            s["price"] = q.price;
+            s["value"] = q.value;
+            stocks.push_back(s);
+        }
+        card["drate"] = pelamir::round_to(sum / std::max<size_t>(1, th.members.size()), 2);
+        card["stocks"] = stocks;
+        list.push_back(card);
+    }
+    Json m = msg("theme_ranking");
+    m["theme_ranking"] = list;
+    return m;
+}
+
+Json feed_theme_rates(const QDateTime& now) {
+    Json out = Json::array();
+    for (const Theme& th : themes())
+        for (size_t i : th.members) {
+            if (i >= feed_pool().size()) continue;
+            const Quote q = quote(i, now);
+            Json u = msg("theme_rate_update");
+            u["code"] = q.l->code;
+            u["rate"] = q.rate;
+            u["value"] = q.value;
+            u["price"] = q.price;
+            out.push_back(u);
+        }
+    return out;
+}
+
+Json feed_today_stocks(const QDate& today) {
+    Json stocks = Json::array();
+    const QDateTime close(today, QTime(15, 20));
+    for (const Quote& q : by_value(close)) {
+        const std::string z = zone_of(q);
+        if (z != "주력 영역" && z != "매매 영역") continue;
+        Json s = stock_json(q, false);
+        s["close"] = q.price;
+        s.erase("price");
+        s["t_s"] = q.rate >= 10 ? 5 : 4;
+        s["zone"] = z;
+        s["size"] = q.l->m_cap >= 100000 ? "대형" : "중소형";
+        s["A107"] = static_cast<int>(q.price * 0.97);
+        s["A103"] = static_cast<int>(q.price * 0.94);
+        stocks.push_back(s);
+        if (stocks.size() >= 5) break;
+    }
+    Json m = msg("today_stocks");
+    m["date"] = today.toString(Qt::ISODate).toStdString();
+    m["stocks"] = stocks;
+    return m;
+}
+
+Json feed_ds_saved(const QDateTime& now) {
+    Json sessions = Json::object();
+    const struct {
+        const char* name;
+        QTime at;
+    } list[] = {{"NXT 탑픽", QTime(8, 50)}, {"오전장 탑픽", QTime(10, 30)}, {"오후장 탑픽", QTime(14, 30)}};
+    for (const auto& s : list) {
+        if (now.time() < s.at) continue;
+        Json stocks = Json::array();
+        const std::vector<Quote> all = by_value(QDateTime(now.date(), s.at));
+        for (size_t i = 0; i < all.size() && stocks.size() < 10; ++i)
+            if (all[i].rate > 3) stocks.push_back(stock_json(all[i], false));
+        sessions[s.name] = stocks;
+    }
+    Json m = msg("ds_saved");
+    m["date"] = now.date().toString(Qt::ISODate).toStdString();
+    m["sessions"] = sessions;
+    return m;
+}
+
+static const Listing* find_listing(const std::string& code) {
+    for (const Listing& l : feed_pool())
+        if (code == l.code) return &l;
+    return nullptr;
+}
+
+Json feed_price(const Json& request, const QDateTime& now) {
+    const std::string code = request.value("code", std::string());
+    const Listing* l = find_listing(code);
+    const quint64 seed = static_cast<quint64>(now.date().toJulianDay()) ^ std::hash<std::string>()(code);
+    const int base = l ? l->base_price : 10000;
+    Json m = msg("price_result");
+    m["code"] = code;
+    m["req_id"] = request.value("req_id", std::string());
+    m["orig_code"] = request.value("orig_code", std::string());
+    m["price"] = base;
+    m["high"] = static_cast<int>(base * (1.0 + noise(seed, 1) * 0.08));
+    return m;
+}
+
+Json feed_min_chart(const Json& request, const QDateTime& now) {
+    const std::string code = request.value("code", std::string());
+    const Listing* l = find_listing(code);
+    const double base = l ? l->base_price : 10000;
+    const quint64 seed = static_cast<quint64>(now.date().toJulianDay()) ^ std::hash<std::string>()(code);
+    Json candles = Json::array();
+    double c = base;
+    const QString day = now.date().toString(QStringLiteral("yyyyMMdd"));
+    for (int i = 0; i < 78; ++i) {
+        const QTime t = QTime(9, 0).addSecs(300 * i);
+        if (t > now.time() && now.time() > QTime(9, 0)) break;
+        const double o = c;
+        c = std::round(o * (1 + (noise(seed, 10 + i) - 0.48) * 0.01));
+        Json k = Json::object();
+        k["o"] = static_cast<int>(o);
+        k["h"] = static_cast<int>(std::max(o, c) * (1 + noise(seed, 200 + i) * 0.004));
+        k["l"] = static_cast<int>(std::min(o, c) * (1 - noise(seed, 400 + i) * 0.004));
+        k["c"] = static_cast<int>(c);
+        k["t"] = (day + t.toString(QStringLiteral("HHmm"))).toStdString();
+        candles.push_back(k);
+    }
+    Json m = msg("min_chart_result");
+    m["req_id"] = request.value("req_id", std::string());
+    m["candles"] = candles;
+    m["prev_h"] = static_cast<int>(base * 1.03);
+    m["prev_l"] = static_cast<int>(base * 0.96);
+    m["prev_c"] = static_cast<int>(base);
+    return m;
+}
+
+// ---- the server -----------------------------------------------------------------
+
+FeedServer::FeedServer(QString token)
+    : _token(std::move(token)), _server(QStringLiteral("devpeer-feed"), QWebSocketServer::NonSecureMode) {
+    QObject::connect(&_server, &QWebSocketServer::newConnection, [this] {
+        while (QWebSocket* ws = _server.nextPendingConnection()) {
+            _clients.append({ws, false});
+            QObject::connect(ws, &QWebSocket::textMessageReceived, [this, ws](const QString& t) { _on_text(ws, t); });
+            QObject::connect(ws, &QWebSocket::disconnected, [this, ws] {
+                for (int i = 0; i < _clients.size(); ++i)
+                    if (_clients[i].ws == ws) _clients.removeAt(i--);
+                ws->deleteLater();
+            });
+        }
+    });
+    QObject::connect(&_timer, &QTimer::timeout, [this] { _tick(); });
+    _timer.start(1000);
+}
+
+FeedServer::~FeedServer() {
+    _timer.stop();
+    for (const Client& c : _clients) {
+        QObject::disconnect(c.ws, nullptr, nullptr, nullptr);
+        c.ws->abort();
+        delete c.ws;
+    }
+    _clients.clear();
+    _server.close();
+}
+
+bool FeedServer::listen(const QHostAddress& addr, quint16 port) { return _server.listen(addr, port); }
+
+void FeedServer::_send(QWebSocket* ws, const Json& m) { ws->sendTextMessage(QString::fromStdString(pelamir::json_dump_kept(m))); }
+
+void FeedServer::_on_text(QWebSocket* ws, const QString& text) {
+    Client* c = nullptr;
+    for (Client& x : _clients)
+        if (x.ws == ws) c = &x;
+    if (!c) return;
+    Json m;
+    if (!pelamir::json_parse(text.toStdString(), &m) || !m.is_object()) return;
+    const std::string type = m.value("type", std::string());
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!c->authed) {
+        // The first frame must carry the token; anything else ends the connection.
+        if (type == "auth" && m.value("token", std::string()) == _token.toStdString() && !_token.isEmpty()) {
+            c->authed = true;
+            _send(ws, feed_themes(now));
+            _send(ws, feed_index(now));
+            _send(ws, feed_data(now));
+        } else {
+            ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("bad token"));
+        }
+        return;
+    }
+    if (type == "request_today_stocks") _send(ws, feed_today_stocks(now.date()));
+    else if (type == "request_ds_saved") _send(ws, feed_ds_saved(now));
+    else if (type == "request_data") _send(ws, feed_data(now));
+    else if (type == "request_index") _send(ws, feed_index(now));
+    else if (type == "request_price") _send(ws, feed_price(m, now));
+    else if (type == "request_min_chart") _send(ws, feed_min_chart(m, now));
+}
+
+void FeedServer::_tick() {
+    ++_ticks;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const Client& c : _clients) {
+        if (!c.authed) continue;
+        _send(c.ws, feed_data(now));
+        if (_ticks % 3 == 0) _send(c.ws, feed_index(now));
+        if (_ticks % 30 == 0) _send(c.ws, feed_themes(now));
+        const Json rates = feed_theme_rates(now);
+        for (size_t i = static_cast<size_t>(_ticks) % 4; i < rates.size(); i += 4) _send(c.ws, rates[i]);
+        if (_ticks % 5 == 0) c.ws->ping();
+    }
+}
+
+}  // namespace devpeer
