@@ -168,6 +168,7 @@ FeedStock read_stock(element e) {
     FeedStock s;
     if (e.type() != element_type::OBJECT) {
         s.fault = "a stock that is not an object";
+        s.bad = FeedStock::BAD_ALL;
         return s;
     }
     unsigned bad = 0;
@@ -201,6 +202,7 @@ FeedStock read_stock(element e) {
                 break;
         }
     }
+    s.bad = bad;
     if (bad) {
         static const std::pair<Field, const char*> names[] = {
             {f_code, "\"code\" is not a text"},     {f_name, "\"name\" is not a text"},

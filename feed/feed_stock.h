@@ -29,6 +29,14 @@ struct FeedStock {
     // bits); the text names the first such member. The record stays in its
     // list so that the reader fails at it, in list order.
     std::string fault;
+    // Which members had the wrong kind (the FeedStock::BAD_* bits), so each
+    // reader can fail only on the members it reads; a record that is not an
+    // object has every bit set.
+    unsigned bad = 0;
+    enum : unsigned {
+        BAD_CODE = 1, BAD_NAME = 2, BAD_PRICE = 4, BAD_RATE = 8, BAD_VALUE = 16, BAD_M_CAP = 32, BAD_ZONE = 64,
+        BAD_ALL = 127
+    };
 };
 
 // The "stocks" of one "data" message. `fault` is non-empty when the member

@@ -14,8 +14,6 @@ void DiroziVuv::request_support_line(const QString&) {}
 void DiroziVuv::refresh_theme_tab() {}
 void DiroziVuv::request_min_chart(const QString&) {}
 void DiroziVuv::_ws_ds_saved_cb() {}
-void DiroziVuv::_ws_today_cb() {}
-void DiroziVuv::_ws_all_close_cb() {}
 void DiroziVuv::_ws_theme_cb() {}
 void DiroziVuv::_ws_theme_rate_cb() {}
 void DiroziVuv::_ws_zone_cb() {}

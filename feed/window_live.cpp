@@ -3,11 +3,33 @@
 #include <cstdio>
 
 #include "app/print.h"
+#include "feed/live_list.h"
 #include "shell/dirozivuv.h"
 
 namespace pelamir {
 
-void DiroziVuv::_ws_data_cb() {}  // the live list comes with the feed's data messages
+void DiroziVuv::_ws_data_cb() {
+    if (!_ws_display) return;
+    static const FeedStocks empty;
+    const FeedStocksPtr list = _ws_data_buf.get_or(nullptr);
+    _process_ws_data(list ? *list : empty);
+}
+
+// One live list: everything is worked out first, so a list that cannot be
+// read changes nothing; then the window's state, the alerts and the page.
+void DiroziVuv::_process_ws_data(const FeedStocks& stocks) {
+    LiveUpdate u = select_live(stocks, prev_major_codes, prev_major_list, alert_cb_state);
+    current_top_stocks = QVector<LiveStock>(u.top.begin(), u.top.end());
+    for (const LiveAlert& a : u.alerts) {
+        QStringList names;
+        for (const std::string& n : a.names) names << QString::fromStdString(n);
+        show_alert(names, QString::fromStdString(a.mode));
+    }
+    prev_major_codes = std::move(u.major_codes);
+    prev_major_list = std::move(u.major_list);
+    run_js(QStringLiteral("updateRealtime(JSON.stringify(") + QString::fromStdString(u.rows_json) + QStringLiteral("))"));
+    run_js(QStringLiteral("updateStatus(") + QString::fromStdString(json_quote(u.status)) + QStringLiteral(")"));
+}
 
 void DiroziVuv::_capture_timeline(int hour) {
     try {

@@ -3,6 +3,9 @@
 
 namespace pelamir {
 
-void DiroziVuv::capture_theme_cards() {}  // the theme-card capture comes with the alerts and captures
+// The theme-card capture and the alert window with its sound come with the
+// popups; until then each of these shows nothing.
+void DiroziVuv::capture_theme_cards() {}
+void DiroziVuv::show_alert(const QStringList&, const QString&) {}
 
 }  // namespace pelamir

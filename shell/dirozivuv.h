@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 #include "app/json.h"
 #include "feed/feed_client.h"
@@ -89,8 +91,8 @@ public:
     Mailbox<Json> _ws_index_buf;  // merged by the feed thread
     _DummyKiwoom kiwoom;
     QVector<LiveStock> current_top_stocks;
-    QSet<QString> prev_major_codes;
-    QVector<LiveStock> prev_major_list;
+    std::unordered_set<std::string> prev_major_codes;
+    std::vector<LiveStock> prev_major_list;
     Mailbox<Timeline> timeline_data;  // read by a sync worker
     QVector<Json> high_price_queue;
     bool auto_refresh_active = false;
@@ -157,6 +159,9 @@ public:
     virtual void auto_save_stocks();
     virtual void auto_fetch_high_prices();
     virtual void _capture_timeline(int hour);
+    void _process_ws_data(const FeedStocks& stocks);
+    // Entry and exit alerts of the main zone: mode "first", "enter" or "leave".
+    virtual void show_alert(const QStringList& names, const QString& mode);
     virtual void request_data();
     void _schedule_pick_views();
     void _close_feed();

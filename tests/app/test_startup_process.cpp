@@ -17,7 +17,8 @@ class TestStartupProcess : public QObject {
         QStringList out;
         for (const QString& line : QString::fromUtf8(f.readAll()).split("\r\n")) {
             QRegularExpressionMatch m = QRegularExpression("^\\[[^\\]]+\\] \\[(\\w+)\\] (.*)$").match(line);
-            if (m.hasMatch()) out << m.captured(1) + " " + m.captured(2);
+            // The feed's own connection lines come and go with its thread.
+            if (m.hasMatch() && !m.captured(2).startsWith("WS ")) out << m.captured(1) + " " + m.captured(2);
         }
         return out;
     }

@@ -129,7 +129,11 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(peer->texts(base + 1).size(), 3);
         QCOMPARE(peer->texts(base).size(), 6);
-        QTRY_COMPARE(w.feedScripts().mid(3), QStringList({"updateStatus('키움 서버 재연결 중...')", "updateStatus('데이터 조회 중...')",
+        // The live list of the "data" message above reports its counts.
+        QCOMPARE(w.feedScripts().value(3),
+                 QString::fromUtf8("updateStatus(\"\\uc870\\ud68c \\uc644\\ub8cc (0\\uac1c \\uc911 \\uc0c1\\uc704 0\\uac1c | "
+                                   "\\uc8fc\\ub825/\\ub9e4\\ub9e4 0\\uac1c)\")"));
+        QTRY_COMPARE(w.feedScripts().mid(4), QStringList({"updateStatus('키움 서버 재연결 중...')", "updateStatus('데이터 조회 중...')",
                                                            "updatePlayBtn(true)", "updateStatus('키움 서버 연결 완료')"}));
         const QStringList lines = debug_log_lines();
         QCOMPARE(count_lines(lines, "[INFO] WS 연결 성공"), 2);

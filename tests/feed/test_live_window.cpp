@@ -1,0 +1,123 @@
+// The live list through the main window: the mailbox, the display switch,
+// alerts, the page calls, and a list that cannot be read.
+#include <QtTest>
+#include <unistd.h>
+
+#include "app/application.h"
+#include "app/config.h"
+#include "app/guard.h"
+#include "shell/dirozivuv.h"
+
+using namespace pelamir;
+
+class Window : public DiroziVuv {
+public:
+    QStringList scripts, alerts;
+    void show_alert(const QStringList& names, const QString& mode) override { alerts << mode + ":" + names.join(","); }
+
+protected:
+    void _run_js_now(const QString& code) override { scripts << code; }
+};
+
+static FeedStock fs(const char* name, double rate, double value, const char* zone) {
+    FeedStock f;
+    f.name = name;
+    f.has_name = true;
+    f.code = name;
+    f.has_code = true;
+    f.rate = FeedNumber::of_decimal(rate);
+    f.has_rate = true;
+    f.value = FeedNumber::of_integer(static_cast<int64_t>(value));
+    f.has_value = true;
+    f.zone = zone;
+    f.has_zone = true;
+    return f;
+}
+static FeedStocksPtr list(std::vector<FeedStock> v) { return std::make_shared<FeedStocks>(FeedStocks{std::move(v), {}}); }
+
+class TestLiveWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp;
+
+private slots:
+    void initTestCase() {
+        qputenv("APPDATA", tmp.path().toUtf8());
+        init_paths();
+    }
+
+    void listReachesPageAndState() {
+        Window w;
+        w._ws_data_buf.put(list({fs("가", 12, 12000, "주력 영역"), fs("나", 6, 6000, "매매 영역"), fs("다", 1, 600, "")}));
+        w._ws_data_cb();
+        QCOMPARE(w.current_top_stocks.size(), 2);
+        QCOMPARE(w.alerts, QStringList{"first:가"});
+        QCOMPARE(w.scripts.size(), 2);
+        QVERIFY(w.scripts[0].startsWith("updateRealtime(JSON.stringify([{\"code\": \"가\", \"name\": \"가\""));
+        QVERIFY(w.scripts[0].endsWith("]))"));
+        QVERIFY(w.scripts[1].startsWith("updateStatus(\""));
+        // The same list again: no alert, the same rows.
+        w._ws_data_cb();
+        QCOMPARE(w.alerts.size(), 1);
+        QCOMPARE(w.scripts[2], w.scripts[0]);
+    }
+
+    void displayOffChangesNothing() {
+        Window w;
+        w.toggle_timer();
+        w.scripts.clear();
+        w._ws_data_buf.put(list({fs("가", 12, 12000, "주력 영역")}));
+        w._ws_data_cb();
+        QVERIFY(w.scripts.isEmpty());
+        QVERIFY(w.current_top_stocks.isEmpty());
+        QVERIFY(w.prev_major_codes.empty());
+    }
+
+    void noMailboxIsAnEmptyList() {
+        Window w;
+        w._ws_data_cb();
+        QCOMPARE(w.scripts.value(0), QString("updateRealtime(JSON.stringify([]))"));
+    }
+
+    void unreadableListLeavesEverythingAsItWas() {
+        Window w;
+        w._ws_data_buf.put(list({fs("가", 12, 12000, "주력 영역")}));
+        w._ws_data_cb();
+        const int sent = w.scripts.size();
+        std::vector<FeedStock> bad = {fs("나", 12, 12000, "주력 영역"), fs("다", 1, 600, "")};
+        bad[1].bad = FeedStock::BAD_VALUE;
+        bad[1].fault = "\"value\" is not a number";
+        w._ws_data_buf.put(list(bad));
+        QVERIFY(!guarded("test", [&] { w._ws_data_cb(); }));
+        QCOMPARE(w.scripts.size(), sent);
+        QCOMPARE(w.current_top_stocks.size(), 1);
+        QCOMPARE(w.current_top_stocks[0].name, std::string("가"));
+        QCOMPARE(w.prev_major_codes.count("가"), size_t(1));
+        QCOMPARE(w.alerts.size(), 1);
+    }
+
+    void alertsOffStillAdvanceTheState() {
+        Window w;
+        w.alert_cb_state = false;
+        w._ws_data_buf.put(list({fs("가", 12, 12000, "주력 영역")}));
+        w._ws_data_cb();
+        w.alert_cb_state = true;
+        w._ws_data_cb();
+        QVERIFY(w.alerts.isEmpty());
+        w._ws_data_buf.put(list({fs("나", 12, 12000, "주력 영역")}));
+        w._ws_data_cb();
+        QCOMPARE(w.alerts, QStringList({"enter:나", "leave:가"}));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Application app(argc, argv);
+    int rc;
+    {
+        TestLiveWindow t;
+        rc = QTest::qExec(&t, argc, argv);
+    }
+    return rc;
+}
+#include "test_live_window.moc"
