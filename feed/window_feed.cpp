@@ -7,8 +7,6 @@ namespace pelamir {
 // each of these does nothing visible.
 void DiroziVuv::auto_fetch_high_prices() {}
 void DiroziVuv::manual_fetch_high_prices() {}
-void DiroziVuv::toggle_auto_refresh() {}
-void DiroziVuv::auto_refresh_prices() {}
 void DiroziVuv::fetch_next_high_price() {}
 void DiroziVuv::request_support_line(const QString&) {}
 void DiroziVuv::refresh_theme_tab() {}
@@ -21,7 +19,6 @@ void DiroziVuv::_ws_index_cb() {}
 void DiroziVuv::_ws_min_chart_cb() {}
 void DiroziVuv::_ws_support_line_cb() {}
 void DiroziVuv::_ws_ds_data_cb() {}
-void DiroziVuv::_ws_price_cb() {}
 
 // The top bar: the three index quotes from the cache (zeros when missing) and
 // the zone counts of the last live list.

@@ -22,6 +22,7 @@
 #include "feed/feed_stock.h"
 #include "feed/live_json.h"
 #include "feed/live_stock.h"
+#include "feed/price_refresh.h"
 #include "feed/liveness.h"
 #include "shell/mailbox.h"
 
@@ -96,7 +97,17 @@ public:
     Mailbox<Timeline> timeline_data;  // read by a sync worker
     QVector<Json> high_price_queue;
     bool auto_refresh_active = false;
-    QVector<Json> refresh_queue;
+    std::vector<RefreshJob> refresh_queue;
+    // The price request that waits for its reply, and the queue it was sent
+    // for (the queue's generation grows with every rebuild).
+    struct SentRefresh {
+        RefreshJob job;
+        int generation = 0;
+        qint64 sent_ms = 0;  // QDateTime::currentMSecsSinceEpoch() when sent
+    };
+    std::optional<SentRefresh> _refresh_sent;
+    int _refresh_generation = 0;
+    bool _refresh_waiting = false;  // a rebuilt queue waits for the old reply first
     QTimer* high_price_timer = nullptr;
     QTimer* auto_refresh_timer = nullptr;
     bool _ws_display = true;
@@ -167,7 +178,7 @@ public:
     void _close_feed();
     // Returns at once; the message goes out on the open connection, or is
     // dropped without a trace while there is none.
-    void _ws_send(const Json& msg_dict);
+    virtual void _ws_send(const Json& msg_dict);
     // Body of the feed thread; returns once the feed is stopped.
     static void _ws_run(std::shared_ptr<FeedRun> run);
     // Ends the window's hold on the feed: nothing is written or queued any
@@ -178,6 +189,9 @@ public:
     void manual_fetch_high_prices();
     void toggle_auto_refresh();
     void auto_refresh_prices();
+    void fetch_next_refresh();
+    void _stop_auto_refresh();
+    void _status(const std::string& text);
     void fetch_next_high_price();
     void request_support_line(const QString& code);
     virtual void refresh_theme_tab();

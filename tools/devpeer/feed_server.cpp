@@ -214,6 +214,25 @@ Json feed_today_stocks(const QDate& today) {
     return m;
 }
 
+Json feed_all_close(const QDate& today) {
+    Json data = Json::object();
+    QDate d = today;
+    for (int n = 0; n < 5;) {
+        d = d.addDays(-1);
+        if (d.dayOfWeek() > 5) continue;
+        ++n;
+        Json stocks = feed_today_stocks(d)["stocks"];
+        for (Json& s : stocks) {
+            s.erase("A107");
+            s.erase("A103");
+        }
+        data[d.toString(Qt::ISODate).toStdString()] = stocks;
+    }
+    Json m = msg("all_close_data");
+    m["data"] = data;
+    return m;
+}
+
 Json feed_ds_saved(const QDateTime& now) {
     Json sessions = Json::object();
     const struct {
@@ -339,7 +358,11 @@ void FeedServer::_on_text(QWebSocket* ws, const QString& text) {
         }
         return;
     }
-    if (type == "request_today_stocks") _send(ws, feed_today_stocks(now.date()));
+    if (type == "request_today_stocks") {
+        _send(ws, feed_today_stocks(now.date()));
+        // The server's closing data of the past days follows once per connection.
+        _send(ws, feed_all_close(now.date()));
+    }
     else if (type == "request_ds_saved") _send(ws, feed_ds_saved(now));
     else if (type == "request_data") _send(ws, feed_data(now));
     else if (type == "request_index") _send(ws, feed_index(now));

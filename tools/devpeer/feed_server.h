@@ -24,6 +24,7 @@ pelamir::Json feed_themes(const QDateTime& now);          // "theme_ranking"
 pelamir::Json feed_theme_rates(const QDateTime& now);     // list of "theme_rate_update"
 pelamir::Json feed_today_stocks(const QDate& today);      // "today_stocks"
 pelamir::Json feed_ds_saved(const QDateTime& now);        // "ds_saved"
+pelamir::Json feed_all_close(const QDate& today);         // "all_close_data": the last five business days
 pelamir::Json feed_price(const pelamir::Json& request, const QDateTime& now);      // "price_result"
 pelamir::Json feed_min_chart(const pelamir::Json& request, const QDateTime& now);  // "min_chart_result"
 
