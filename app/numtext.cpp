@@ -14,6 +14,15 @@ std::string number_text(double x) {
     if (std::isnan(x)) return "nan";
     if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
     char buf[64];
+    const double mag = std::fabs(x);
+    if (mag >= 1e-4 && mag < 1e16) {
+        // Plain decimal form: the shortest fixed text that reads back, with
+        // ".0" added when it has no fraction.
+        auto fixed = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+        std::string out(buf, fixed.ptr);
+        if (out.find('.') == std::string::npos) out += ".0";
+        return out;
+    }
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
     std::string sci(buf, res.ptr);
     // sci: [-]d[.ddd]e(+|-)XX

@@ -3,12 +3,17 @@
 #include "app/json.h"
 #include "app/numtext.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace pelamir {
 
 void append_feed_number(std::string& out, const FeedNumber& n) {
-    if (n.is_integer) out += std::to_string(n.integer);
+    if (n.is_integer) {
+        char b[24];
+        auto r = std::to_chars(b, b + sizeof b, n.integer);
+        out.append(b, static_cast<size_t>(r.ptr - b));
+    }
     else if (std::isfinite(n.decimal)) out += number_text(n.decimal);
     else out += std::isnan(n.decimal) ? "NaN" : (n.decimal > 0 ? "Infinity" : "-Infinity");
 }
@@ -22,70 +27,73 @@ void append_json_text(std::string& out, const std::string& text) {
         }
     if (plain) {
         out += '"';
-        out += text;
+        out.append(text);
         out += '"';
     } else {
         out += json_quote(text, false, true);
     }
 }
 
-static void key(std::string& out, const char* k, bool first = false) {
-    if (!first) out += ", ";
-    out += '"';
-    out += k;
-    out += "\": ";
+// Appends a string literal without measuring it at run time.
+template <size_t N>
+static inline void lit(std::string& out, const char (&s)[N]) {
+    out.append(s, N - 1);
+}
+
+static inline void int_text(std::string& out, int v) {
+    char b[16];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    out.append(b, static_cast<size_t>(r.ptr - b));
 }
 
 void append_live_stock(std::string& out, const LiveStock& s) {
-    out += '{';
-    key(out, "name", true);
+    lit(out, "{\"name\": ");
     append_json_text(out, s.name);
-    key(out, "code");
+    lit(out, ", \"code\": ");
     append_json_text(out, s.code);
-    key(out, "price");
+    lit(out, ", \"price\": ");
     append_feed_number(out, s.price);
-    key(out, "rate");
+    lit(out, ", \"rate\": ");
     append_feed_number(out, s.rate);
-    key(out, "m_cap");
+    lit(out, ", \"m_cap\": ");
     append_feed_number(out, s.m_cap);
-    key(out, "value");
+    lit(out, ", \"value\": ");
     append_feed_number(out, s.value);
-    key(out, "r_s");
-    out += std::to_string(s.r_s);
-    key(out, "v_s");
-    out += std::to_string(s.v_s);
-    key(out, "t_s");
-    out += std::to_string(s.t_s);
-    key(out, "zone");
+    lit(out, ", \"r_s\": ");
+    int_text(out, s.r_s);
+    lit(out, ", \"v_s\": ");
+    int_text(out, s.v_s);
+    lit(out, ", \"t_s\": ");
+    int_text(out, s.t_s);
+    lit(out, ", \"zone\": ");
     append_json_text(out, s.zone);
-    key(out, "zone_color");
+    lit(out, ", \"zone_color\": ");
     append_json_text(out, s.zone_color);
-    key(out, "size_class");
+    lit(out, ", \"size_class\": ");
     append_json_text(out, s.size_class);
     out += '}';
 }
 
 void append_realtime_row(std::string& out, const LiveStock& s) {
-    out += '{';
-    key(out, "code", true);
+    lit(out, "{\"code\": ");
     append_json_text(out, s.code);
-    key(out, "name");
+    lit(out, ", \"name\": ");
     append_json_text(out, s.name);
-    key(out, "price");
+    lit(out, ", \"price\": ");
     append_feed_number(out, s.price);
-    key(out, "rate");
+    lit(out, ", \"rate\": ");
     append_feed_number(out, s.rate);
-    key(out, "m_cap");
+    lit(out, ", \"m_cap\": ");
     append_feed_number(out, s.m_cap);
-    key(out, "value");
+    lit(out, ", \"value\": ");
     append_feed_number(out, s.value);
-    key(out, "r_s");
-    out += std::to_string(s.r_s);
-    key(out, "v_s");
-    out += std::to_string(s.v_s);
-    key(out, "t_s");
-    out += std::to_string(s.t_s);
-    key(out, "zone");
+    lit(out, ", \"r_s\": ");
+    int_text(out, s.r_s);
+    lit(out, ", \"v_s\": ");
+    int_text(out, s.v_s);
+    lit(out, ", \"t_s\": ");
+    int_text(out, s.t_s);
+    lit(out, ", \"zone\": ");
     append_json_text(out, s.zone);
     out += '}';
 }

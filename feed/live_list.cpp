@@ -30,12 +30,35 @@ int live_bucket(int r, int v) {
     return 3;
 }
 
+namespace {
+// The forbidden words grouped by their first byte, so a name is scanned once
+// and only the words that can start at a position are compared there.
+struct WordIndex {
+    std::vector<const std::string*> by_first[256];
+    WordIndex() {
+        for (const std::string& w : forbidden) by_first[static_cast<unsigned char>(w[0])].push_back(&w);
+    }
+};
+const WordIndex& word_index() {
+    static const WordIndex index;
+    return index;
+}
+inline char upper_latin(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+}  // namespace
+
 bool is_forbidden_name(const std::string& name) {
-    std::string upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    for (const std::string& w : forbidden)
-        if (upper.find(w) != std::string::npos) return true;
+    const WordIndex& idx = word_index();
+    const size_t n = name.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto& words = idx.by_first[static_cast<unsigned char>(upper_latin(name[i]))];
+        for (const std::string* w : words) {
+            const size_t len = w->size();
+            if (i + len > n) continue;
+            size_t k = 1;
+            while (k < len && upper_latin(name[i + k]) == (*w)[k]) ++k;
+            if (k == len) return true;
+        }
+    }
     return false;
 }
 
@@ -85,12 +108,14 @@ LiveUpdate select_live(const FeedStocks& in, const std::unordered_set<std::strin
         e.rate = rate;
         list.push_back(std::move(e));
     }
-    std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
-        if (a.bucket != b.bucket) return a.bucket < b.bucket;
-        return -a.rate < -b.rate;
-    });
+    // Sort small keys, then move each stock once into its place.
+    std::vector<std::pair<std::pair<int, double>, size_t>> keys;
+    keys.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) keys.push_back({{list[i].bucket, -list[i].rate}, i});
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     u.ordered.reserve(list.size());
-    for (Entry& e : list) u.ordered.push_back(std::move(e.s));
+    for (const auto& k : keys) u.ordered.push_back(std::move(list[k.second].s));
 
     for (const LiveStock& s : u.ordered) {
         if (s.zone == MAIN_ZONE || s.zone == TRADE_ZONE) u.top.push_back(s);
