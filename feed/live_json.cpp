@@ -46,11 +46,8 @@ static inline void int_text(std::string& out, int v) {
     out.append(b, static_cast<size_t>(r.ptr - b));
 }
 
-void append_live_stock(std::string& out, const LiveStock& s) {
-    lit(out, "{\"name\": ");
-    append_json_text(out, s.name);
-    lit(out, ", \"code\": ");
-    append_json_text(out, s.code);
+// The members both forms share, from "price" to "zone", in order.
+static void append_figures_and_zone(std::string& out, const LiveStock& s) {
     lit(out, ", \"price\": ");
     append_feed_number(out, s.price);
     lit(out, ", \"rate\": ");
@@ -67,6 +64,14 @@ void append_live_stock(std::string& out, const LiveStock& s) {
     int_text(out, s.t_s);
     lit(out, ", \"zone\": ");
     append_json_text(out, s.zone);
+}
+
+void append_live_stock(std::string& out, const LiveStock& s) {
+    lit(out, "{\"name\": ");
+    append_json_text(out, s.name);
+    lit(out, ", \"code\": ");
+    append_json_text(out, s.code);
+    append_figures_and_zone(out, s);
     lit(out, ", \"zone_color\": ");
     append_json_text(out, s.zone_color);
     lit(out, ", \"size_class\": ");
@@ -79,22 +84,7 @@ void append_realtime_row(std::string& out, const LiveStock& s) {
     append_json_text(out, s.code);
     lit(out, ", \"name\": ");
     append_json_text(out, s.name);
-    lit(out, ", \"price\": ");
-    append_feed_number(out, s.price);
-    lit(out, ", \"rate\": ");
-    append_feed_number(out, s.rate);
-    lit(out, ", \"m_cap\": ");
-    append_feed_number(out, s.m_cap);
-    lit(out, ", \"value\": ");
-    append_feed_number(out, s.value);
-    lit(out, ", \"r_s\": ");
-    int_text(out, s.r_s);
-    lit(out, ", \"v_s\": ");
-    int_text(out, s.v_s);
-    lit(out, ", \"t_s\": ");
-    int_text(out, s.t_s);
-    lit(out, ", \"zone\": ");
-    append_json_text(out, s.zone);
+    append_figures_and_zone(out, s);
     out += '}';
 }
 

@@ -11,6 +11,7 @@
 #include "shell/dirozivuv.h"
 #include "tests/feed/feed_log.h"
 #include "tests/peers/feed_peer.h"
+#include "tests/peers/engine_main.h"
 
 using namespace pelamir;
 
@@ -177,15 +178,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    Application app(argc, argv);
-    int rc;
-    {
-        TestFeedWindow t;
-        rc = QTest::qExec(&t, argc, argv);
-    }
-    return rc;
-}
+PELAMIR_ENGINE_TEST_MAIN(TestFeedWindow, Application)
 #include "test_feed_window.moc"

@@ -7,6 +7,7 @@
 #include "app/config.h"
 #include "app/guard.h"
 #include "shell/dirozivuv.h"
+#include "tests/peers/engine_main.h"
 
 using namespace pelamir;
 
@@ -109,15 +110,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    Application app(argc, argv);
-    int rc;
-    {
-        TestLiveWindow t;
-        rc = QTest::qExec(&t, argc, argv);
-    }
-    return rc;
-}
+PELAMIR_ENGINE_TEST_MAIN(TestLiveWindow, Application)
 #include "test_live_window.moc"

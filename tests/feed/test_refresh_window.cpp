@@ -8,6 +8,7 @@
 #include "feed/feed_protocol.h"
 #include "shell/dirozivuv.h"
 #include "store/pick_store.h"
+#include "tests/peers/engine_main.h"
 
 using namespace pelamir;
 
@@ -170,15 +171,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    Application app(argc, argv);
-    int rc;
-    {
-        TestRefreshWindow t;
-        rc = QTest::qExec(&t, argc, argv);
-    }
-    return rc;
-}
+PELAMIR_ENGINE_TEST_MAIN(TestRefreshWindow, Application)
 #include "test_refresh_window.moc"

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/config.h"
 #include "shell/dirozivuv.h"
+#include "tests/peers/engine_main.h"
 
 using namespace pelamir;
 
@@ -82,15 +83,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    Application app(argc, argv);
-    int rc;
-    {
-        TestTimelineCapture t;
-        rc = QTest::qExec(&t, argc, argv);
-    }
-    return rc;
-}
+PELAMIR_ENGINE_TEST_MAIN(TestTimelineCapture, Application)
 #include "test_timeline_capture.moc"

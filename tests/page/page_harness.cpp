@@ -1,6 +1,8 @@
 #include "tests/page/page_harness.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <cstdio>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -25,6 +27,17 @@ void prepare_environment() {
 
 void RequestLog::interceptRequest(QWebEngineUrlRequestInfo& info) {
     urls << info.requestUrl().toString();
+}
+
+bool shoot(PageHarness& h, const QString& path) {
+    PageHarness::pause(400);  // let the frame settle before grabbing
+    const QImage img = h.view()->grab().toImage();
+    if (img.isNull() || !img.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
 }
 
 QString js_str(const QString& text) {

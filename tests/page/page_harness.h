@@ -131,6 +131,10 @@ private:
     QString error_;
 };
 
+// Grabs the view into a PNG at `path` after the frame has settled; prints the
+// path, or the failure on standard error.
+bool shoot(PageHarness& h, const QString& path);
+
 // The text of a value as a JavaScript string literal.
 QString js_str(const QString& text);
 

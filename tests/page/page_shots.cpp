@@ -13,6 +13,7 @@
 #include "tests/page/page_harness.h"
 
 using pagetest::PageHarness;
+using pagetest::shoot;
 
 namespace {
 
@@ -54,17 +55,6 @@ const char* const kSample = R"JS(
   updateStatus('조회 완료 (214개 중 상위 15개 | 주력/매매 7개)');
 })();
 )JS";
-
-bool shoot(PageHarness& h, const QString& path) {
-    PageHarness::pause(400);  // let the frame settle before grabbing
-    const QImage img = h.view()->grab().toImage();
-    if (img.isNull() || !img.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
 
 }  // namespace
 

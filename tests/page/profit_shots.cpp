@@ -14,6 +14,7 @@
 #include "views/profit_view.h"
 
 using pagetest::PageHarness;
+using pagetest::shoot;
 using pelamir::ProfitRow;
 
 namespace {
@@ -37,17 +38,6 @@ std::vector<ProfitRow> sample() {
         out.push_back(ProfitRow{s.date, s.name, s.close, s.rate, s.vol, s.pts, s.zone, s.size, s.h1, s.r1, s.w1, s.h2,
                                 s.r2, s.fw});
     return out;
-}
-
-bool shoot(PageHarness& h, const QString& path) {
-    PageHarness::pause(400);  // let the frame settle before grabbing
-    const QImage img = h.view()->grab().toImage();
-    if (img.isNull() || !img.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
 }
 
 }  // namespace

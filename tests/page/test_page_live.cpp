@@ -5,6 +5,7 @@
 
 #include "page/page.h"
 #include "tests/page/page_harness.h"
+#include "tests/peers/engine_main.h"
 
 using pagetest::js_str;
 using pagetest::PageHarness;
@@ -146,14 +147,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    pagetest::prepare_environment();
-    QApplication app(argc, argv);
-    int rc = 0;
-    {
-        TestPageLive tc;
-        rc = QTest::qExec(&tc, argc, argv);
-    }
-    return rc;
-}
+PELAMIR_ENGINE_TEST_MAIN(TestPageLive, QApplication)
 #include "test_page_live.moc"

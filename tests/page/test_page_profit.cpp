@@ -7,6 +7,7 @@
 #include "page/page.h"
 #include "tests/page/page_harness.h"
 #include "views/profit_view.h"
+#include "tests/peers/engine_main.h"
 
 using pagetest::js_str;
 using pagetest::PageHarness;
@@ -318,14 +319,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    pagetest::prepare_environment();
-    QApplication app(argc, argv);
-    int rc;
-    {
-        TestPageProfit t;
-        rc = QTest::qExec(&t, argc, argv);
-    }
-    return rc;
-}
+PELAMIR_ENGINE_TEST_MAIN(TestPageProfit, QApplication)
 #include "test_page_profit.moc"

@@ -10,6 +10,7 @@
 #include "app/debuglog.h"
 #include "app/guard.h"
 #include "tests/shell/observed_window.h"
+#include "tests/peers/engine_main.h"
 
 class TestFrameClock : public QObject {
     Q_OBJECT
@@ -199,15 +200,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    Application app(argc, argv);
-    int rc;
-    {
-        TestFrameClock t;
-        rc = QTest::qExec(&t, argc, argv);
-    }
-    return rc;
-}
+PELAMIR_ENGINE_TEST_MAIN(TestFrameClock, Application)
 #include "test_frame_clock.moc"

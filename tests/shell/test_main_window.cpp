@@ -12,6 +12,7 @@
 #include "shell/theme_manager.h"
 #include "shell/web_bridge.h"
 #include "tests/shell/observed_window.h"
+#include "tests/peers/engine_main.h"
 
 using namespace pelamir;
 
@@ -208,15 +209,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    Application app(argc, argv);
-    int rc;
-    {
-        TestMainWindow t;
-        rc = QTest::qExec(&t, argc, argv);
-    }
-    return rc;
-}
+PELAMIR_ENGINE_TEST_MAIN(TestMainWindow, Application)
 #include "test_main_window.moc"

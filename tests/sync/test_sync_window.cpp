@@ -10,6 +10,7 @@
 #include "tests/peers/server_thread.h"
 #include "shell/web_bridge.h"
 #include "tests/shell/observed_window.h"
+#include "tests/peers/engine_main.h"
 
 static std::atomic<int> g_mode{0};  // 0 drop the connection, 1 no records, 2 two new and one update
 
@@ -102,15 +103,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    Application app(argc, argv);
-    int rc;
-    {
-        TestSyncWindow t;
-        rc = QTest::qExec(&t, argc, argv);
-    }
-    return rc;
-}
+PELAMIR_ENGINE_TEST_MAIN(TestSyncWindow, Application)
 #include "test_sync_window.moc"

@@ -11,6 +11,7 @@
 #include "shell/dirozivuv.h"
 #include "store/pick_store.h"
 #include "tests/store/store_fixture.h"
+#include "tests/peers/engine_main.h"
 
 using namespace pelamir;
 using storetest::FileSizeLimit;
@@ -262,15 +263,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    Application app(argc, argv);
-    int rc;
-    {
-        TestWindowViews t;
-        rc = QTest::qExec(&t, argc, argv);
-    }
-    return rc;
-}
+PELAMIR_ENGINE_TEST_MAIN(TestWindowViews, Application)
 #include "test_window_views.moc"
