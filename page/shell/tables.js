@@ -99,17 +99,22 @@ function applyMajorOverlay(tbodyId) {
       tw.appendChild(scan);
       existing[t.key + '#scan'] = scan;
     }
-    border.className = 'rt-ov ' + t.kind + '-border';
-    scan.className = 'rt-ov ' + t.kind + '-scan-wrap';
+    // Only what changed is written: an unchanged table leaves the overlays alone.
+    setIfChanged(border, 'className', 'rt-ov ' + t.kind + '-border');
+    setIfChanged(scan, 'className', 'rt-ov ' + t.kind + '-scan-wrap');
     var band = scan.firstElementChild || scan.appendChild(document.createElement('div'));
-    band.className = t.kind + '-scan';
+    setIfChanged(band, 'className', t.kind + '-scan');
     [border, scan].forEach(function (el) {
-      el.style.top = top + 'px';
-      el.style.left = left + 'px';
-      el.style.width = width + 'px';
-      el.style.height = rr.height + 'px';
+      setIfChanged(el.style, 'top', top + 'px');
+      setIfChanged(el.style, 'left', left + 'px');
+      setIfChanged(el.style, 'width', width + 'px');
+      setIfChanged(el.style, 'height', rr.height + 'px');
     });
   });
+}
+
+function setIfChanged(obj, prop, value) {
+  if (obj[prop] !== value) obj[prop] = value;
 }
 
 // Kept for the renderers that ask for the overlays after a redraw; it places them at once.
