@@ -1,6 +1,10 @@
 #include "tests/page/page_harness.h"
 
+#include "page/page.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <cstdio>
 #include <QEventLoop>
@@ -38,6 +42,27 @@ bool shoot(PageHarness& h, const QString& path) {
     }
     std::printf("%s\n", qPrintable(path));
     return true;
+}
+
+int run_shots(int argc, char** argv, const std::function<bool(PageHarness&, const QString& out)>& shots) {
+    prepare_environment();
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("page-shots");
+    QDir().mkpath(out);
+    bool ok = true;
+    {
+        PageHarness h(QSize(1420, 820));
+        if (!h.load(pelamir::get_html_template())) {
+            std::fprintf(stderr, "%s\n", qPrintable(h.error()));
+            return 1;
+        }
+        ok = shots(h, out);
+        if (!h.page()->errors.isEmpty()) {
+            std::fprintf(stderr, "page errors:\n%s\n", qPrintable(h.page()->errors.join('\n')));
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
 }
 
 QString js_str(const QString& text) {

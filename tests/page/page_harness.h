@@ -3,6 +3,7 @@
 // for the program's bridge, and runs page code synchronously (bounded waits).
 
 #include <QObject>
+#include <functional>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -134,6 +135,10 @@ private:
 // Grabs the view into a PNG at `path` after the frame has settled; prints the
 // path, or the failure on standard error.
 bool shoot(PageHarness& h, const QString& path);
+
+// The main() of a screenshot tool: loads the page, runs `shots` with the
+// output folder (argv[1], else "page-shots"), fails on page errors.
+int run_shots(int argc, char** argv, const std::function<bool(PageHarness&, const QString& out)>& shots);
 
 // The text of a value as a JavaScript string literal.
 QString js_str(const QString& text);

@@ -59,17 +59,8 @@ const char* const kSample = R"JS(
 }  // namespace
 
 int main(int argc, char** argv) {
-    pagetest::prepare_environment();
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("page-shots");
-    QDir().mkpath(out);
-    bool ok = true;
-    {
-        PageHarness h(QSize(1420, 820));
-        if (!h.load(pelamir::get_html_template())) {
-            std::fprintf(stderr, "%s\n", qPrintable(h.error()));
-            return 1;
-        }
+    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
+        bool ok = true;
         ok &= shoot(h, out + QStringLiteral("/shell-start-dark.png"));
         h.js(QString::fromUtf8(kSample));
         ok &= shoot(h, out + QStringLiteral("/shell-dark.png"));
@@ -85,10 +76,6 @@ int main(int argc, char** argv) {
         ok &= shoot(h, out + QStringLiteral("/themelock-dark.png"));
         h.js(QStringLiteral("closeThemeLock();document.querySelector('[data-t=\"당일강세\"]').click();"));
         ok &= shoot(h, out + QStringLiteral("/tab-ds-dark.png"));
-        if (!h.page()->errors.isEmpty()) {
-            std::fprintf(stderr, "page errors:\n%s\n", qPrintable(h.page()->errors.join('\n')));
-            ok = false;
-        }
-    }
-    return ok ? 0 : 1;
+        return ok;
+    });
 }

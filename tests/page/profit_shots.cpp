@@ -43,17 +43,8 @@ std::vector<ProfitRow> sample() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    pagetest::prepare_environment();
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("page-shots");
-    QDir().mkpath(out);
-    bool ok = true;
-    {
-        PageHarness h(QSize(1420, 820));
-        if (!h.load(pelamir::get_html_template())) {
-            std::fprintf(stderr, "%s\n", qPrintable(h.error()));
-            return 1;
-        }
+    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
+        bool ok = true;
         h.js(QStringLiteral("document.querySelector('[data-t=\"수익률 집계\"]').click()"));
         ok &= shoot(h, out + QStringLiteral("/profit-empty-dark.png"));
         pelamir::ProfitPayload p;
@@ -69,10 +60,6 @@ int main(int argc, char** argv) {
         ok &= shoot(h, out + QStringLiteral("/profit-light-menu.png"));
         h.js(QStringLiteral("setTheme(true,true);document.querySelector('.pf-month-btn').click();"));
         ok &= shoot(h, out + QStringLiteral("/profit-dark-menu.png"));
-        if (!h.page()->errors.isEmpty()) {
-            std::fprintf(stderr, "page errors:\n%s\n", qPrintable(h.page()->errors.join('\n')));
-            ok = false;
-        }
-    }
-    return ok ? 0 : 1;
+        return ok;
+    });
 }

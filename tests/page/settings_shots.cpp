@@ -16,17 +16,8 @@ using pagetest::PageHarness;
 using pagetest::shoot;
 
 int main(int argc, char** argv) {
-    pagetest::prepare_environment();
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("page-shots");
-    QDir().mkpath(out);
-    bool ok = true;
-    {
-        PageHarness h(QSize(1420, 820));
-        if (!h.load(pelamir::get_html_template())) {
-            std::fprintf(stderr, "%s\n", qPrintable(h.error()));
-            return 1;
-        }
+    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
+        bool ok = true;
         h.js(QStringLiteral("updateClock('2025-03-07  14:05:03');updateVersion('v2.5.0');btnSettings.click();"));
         ok &= shoot(h, out + QStringLiteral("/settings-dark.png"));
         h.js(QStringLiteral("closeSettings();setTheme(false,true);btnSettings.click();"));
@@ -37,10 +28,6 @@ int main(int argc, char** argv) {
         ok &= shoot(h, out + QStringLiteral("/settings-light-switched.png"));
         h.js(QStringLiteral("closeSettings();setTheme(true,true);btnSettings.click();"));
         ok &= shoot(h, out + QStringLiteral("/settings-dark-switched.png"));
-        if (!h.page()->errors.isEmpty()) {
-            std::fprintf(stderr, "page errors:\n%s\n", qPrintable(h.page()->errors.join('\n')));
-            ok = false;
-        }
-    }
-    return ok ? 0 : 1;
+        return ok;
+    });
 }
