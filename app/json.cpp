@@ -185,6 +185,12 @@ std::string json_text_form(const Json& value) {
     }
 }
 
+std::string json_member_text(const Json& object, const char* key, const char* fallback) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return fallback;
+    return json_text_form(*it);
+}
+
 bool json_truthy(const Json& value) {
     switch (value.type()) {
         case Json::value_t::null: return false;

@@ -37,6 +37,10 @@ std::string json_quote(const std::string& text, bool ascii = true, bool script_s
 // booleans "True"/"False", numbers in the number text form, others as JSON).
 std::string json_text_form(const Json& value);
 
+// An object's member as store text (json_text_form); `fallback` when the
+// member is missing or null.
+std::string json_member_text(const Json& object, const char* key, const char* fallback = "");
+
 // Truthiness: null, false, 0, 0.0, "", [] and {} are false.
 bool json_truthy(const Json& value);
 

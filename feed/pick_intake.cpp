@@ -6,9 +6,7 @@
 namespace pelamir {
 
 std::string server_text(const Json& entry, const char* field, const char* fallback) {
-    auto it = entry.find(field);
-    if (it == entry.end() || it->is_null()) return fallback;
-    return json_text_form(*it);
+    return json_member_text(entry, field, fallback);
 }
 
 PickRow server_pick_row(const std::string& date, const Json& e, bool with_edges) {

@@ -8,22 +8,17 @@
 
 namespace pelamir {
 
-static std::string text_or_empty(const Json& msg, const char* key) {
-    auto it = msg.find(key);
-    return (it == msg.end() || it->is_null()) ? std::string() : json_text_form(*it);
-}
-
 // Profit, statistics and today are redrawn a moment after the store changed.
 void DiroziVuv::_schedule_pick_views() {
-    QTimer::singleShot(300, this, [this] { guarded("DiroziVuv::refresh_profit_table", [&] { refresh_profit_table(); }); });
-    QTimer::singleShot(400, this, [this] { guarded("DiroziVuv::refresh_stats_table", [&] { refresh_stats_table(); }); });
-    QTimer::singleShot(500, this, [this] { guarded("DiroziVuv::refresh_today_tab", [&] { refresh_today_tab(); }); });
+    _later(300, "DiroziVuv::refresh_profit_table", &DiroziVuv::refresh_profit_table);
+    _later(400, "DiroziVuv::refresh_stats_table", &DiroziVuv::refresh_stats_table);
+    _later(500, "DiroziVuv::refresh_today_tab", &DiroziVuv::refresh_today_tab);
 }
 
 void DiroziVuv::_ws_today_cb() {
     const Json msg = _ws_today_buf.get_or(Json::object());
     if (!msg.is_object()) return;
-    const std::string date = text_or_empty(msg, "date");
+    const std::string date = json_member_text(msg, "date");
     auto it = msg.find("stocks");
     const Json stocks = it == msg.end() ? Json::array() : *it;
     if (date.empty() || !json_truthy(stocks)) return;
@@ -37,7 +32,7 @@ void DiroziVuv::_ws_today_cb() {
         // A store that could not be written has printed why; no success is shown.
         if (!save_csv(rows)) return;
         const std::string text = "오늘 종목 " + std::to_string(added) + "개 자동 수신 완료";
-        run_js(QStringLiteral("updateStatus(") + QString::fromStdString(json_quote(text)) + QStringLiteral(")"));
+        _status(text);
         _schedule_pick_views();
         print_line("오늘 종목 " + std::to_string(added) + "개 저장 완료");
     } catch (const std::exception& e) {
@@ -64,7 +59,7 @@ void DiroziVuv::_ws_all_close_cb() {
         if (!save_csv(rows)) return;
         const std::string text = "전체 종목 신규 " + std::to_string(c.added) + "개 / 종가 갱신 " +
                                  std::to_string(c.updated) + "개 완료";
-        run_js(QStringLiteral("updateStatus(") + QString::fromStdString(json_quote(text)) + QStringLiteral(")"));
+        _status(text);
         _schedule_pick_views();
         print_line("전체 종가 데이터 " + std::to_string(c.added) + "개 저장 완료");
     } catch (const std::exception& e) {

@@ -28,7 +28,7 @@ void DiroziVuv::_process_ws_data(const FeedStocks& stocks) {
     prev_major_codes = std::move(u.major_codes);
     prev_major_list = std::move(u.major_list);
     run_js(QStringLiteral("updateRealtime(JSON.stringify(") + QString::fromStdString(u.rows_json) + QStringLiteral("))"));
-    run_js(QStringLiteral("updateStatus(") + QString::fromStdString(json_quote(u.status)) + QStringLiteral(")"));
+    _status(u.status);
 }
 
 void DiroziVuv::_capture_timeline(int hour) {

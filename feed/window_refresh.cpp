@@ -17,16 +17,12 @@ namespace pelamir {
 // waiting for it.
 static constexpr int REFRESH_REPLY_GRACE_MS = 10000;
 
-void DiroziVuv::_status(const std::string& text) {
-    run_js(QStringLiteral("updateStatus(") + QString::fromStdString(json_quote(text)) + QStringLiteral(")"));
-}
-
 void DiroziVuv::toggle_auto_refresh() {
     if (auto_refresh_active) return;
     auto_refresh_active = true;
     run_js(QStringLiteral("updateAutoRefresh(true)"));
     // The window closes 10 s after the click whatever building the queue does.
-    QTimer::singleShot(10000, this, [this] { guarded("DiroziVuv::_stop_auto_refresh", [&] { _stop_auto_refresh(); }); });
+    _later(10000, "DiroziVuv::_stop_auto_refresh", &DiroziVuv::_stop_auto_refresh);
     auto_refresh_prices();
 }
 
@@ -67,8 +63,8 @@ void DiroziVuv::auto_refresh_prices() {
 void DiroziVuv::fetch_next_refresh() {
     if (refresh_queue.empty()) {
         _status("자동갱신 완료");
-        QTimer::singleShot(300, this, [this] { guarded("DiroziVuv::refresh_profit_table", [&] { refresh_profit_table(); }); });
-        QTimer::singleShot(400, this, [this] { guarded("DiroziVuv::refresh_stats_table", [&] { refresh_stats_table(); }); });
+        _later(300, "DiroziVuv::refresh_profit_table", &DiroziVuv::refresh_profit_table);
+        _later(400, "DiroziVuv::refresh_stats_table", &DiroziVuv::refresh_stats_table);
         return;
     }
     const RefreshJob& job = refresh_queue.front();
@@ -113,9 +109,9 @@ void DiroziVuv::_ws_price_cb() {
             print_line(std::string("자동갱신 저장 오류: ") + e.what());
         }
         _status("자동갱신 완료");
-        QTimer::singleShot(300, this, [this] { guarded("DiroziVuv::refresh_profit_table", [&] { refresh_profit_table(); }); });
+        _later(300, "DiroziVuv::refresh_profit_table", &DiroziVuv::refresh_profit_table);
     }
-    QTimer::singleShot(500, this, [this] { guarded("DiroziVuv::fetch_next_refresh", [&] { fetch_next_refresh(); }); });
+    _later(500, "DiroziVuv::fetch_next_refresh", &DiroziVuv::fetch_next_refresh);
 }
 
 }  // namespace pelamir

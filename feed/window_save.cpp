@@ -9,10 +9,6 @@ namespace pelamir {
 
 namespace {
 
-void show_status(DiroziVuv& w, const std::string& text) {
-    w.run_js(QStringLiteral("updateStatus(") + QString::fromStdString(json_quote(text)) + QStringLiteral(")"));
-}
-
 std::vector<LiveStock> top_stocks(const QVector<LiveStock>& list) { return std::vector<LiveStock>(list.begin(), list.end()); }
 
 }  // namespace
@@ -23,19 +19,19 @@ std::vector<LiveStock> top_stocks(const QVector<LiveStock>& list) { return std::
 void DiroziVuv::auto_save_stocks() {
     const StocksSaved r = save_stocks_to_csv(top_stocks(current_top_stocks));
     if (!r.written) return;
-    show_status(*this, "⏰ 15:32 자동 저장 완료 (" + std::to_string(r.added) + "개)");
+    _status("⏰ 15:32 자동 저장 완료 (" + std::to_string(r.added) + "개)");
 }
 
 // The profit tab's save button. Rebuilds the visible tab when it shows the
 // store's picks (profit, own trades, statistics).
 void DiroziVuv::manual_save_stocks() {
     if (current_top_stocks.isEmpty()) {
-        show_status(*this, "저장할 주력/매매 종목이 없습니다.");
+        _status("저장할 주력/매매 종목이 없습니다.");
         return;
     }
     const StocksSaved r = save_stocks_to_csv(top_stocks(current_top_stocks));
     if (!r.written) return;
-    show_status(*this, "수동 저장 완료 (" + std::to_string(r.added) + "개)");
+    _status("수동 저장 완료 (" + std::to_string(r.added) + "개)");
     if (_web_tab == 2 || _web_tab == 3) refresh_current_tab();
 }
 

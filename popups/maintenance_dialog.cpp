@@ -6,11 +6,11 @@
 
 #include "app/guard.h"
 #include "app/numtext.h"
+#include "app/version.h"
 
 namespace pelamir {
 
-const char* const MaintenanceDialog::DEFAULT_MSG =
-    "현재 서버 긴급 점검이 진행 중입니다.\n점검 완료 후 다시 접속해 주세요.\n이용에 불편을 드려 죄송합니다.";
+const char* const& MaintenanceDialog::DEFAULT_MSG = DEFAULT_MAINT_MSG;
 const char* const MaintenanceDialog::DEFAULT_TITLE = "긴급 점검 중";
 const char* const MaintenanceDialog::DEFAULT_SUBTITLE = "서비스가 일시 중단되었습니다";
 const char* const MaintenanceDialog::CONTACT_TEXT = "문의  pelamir_help (카카오톡 채널)";

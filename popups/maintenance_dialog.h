@@ -20,7 +20,7 @@ public:
         std::optional<QString> subtitle;  // missing: default line; empty: no line
         bool show_contact = true;
     };
-    static const char* const DEFAULT_MSG;
+    static const char* const& DEFAULT_MSG;  // the version document's default maintenance text
     static const char* const DEFAULT_TITLE;
     static const char* const DEFAULT_SUBTITLE;
     static const char* const CONTACT_TEXT;

@@ -276,7 +276,7 @@ void DiroziVuv::_on_web_loaded(bool ok) {
     if (!dir.isEmpty()) {
         if (QString s = buy_calc_script(dir + QStringLiteral("/buy_calc.json")); !s.isEmpty()) run_js(s);
     }
-    QTimer::singleShot(300, this, [this] { guarded("DiroziVuv::_sync_and_load", [&] { _sync_and_load(); }); });
+    _later(300, "DiroziVuv::_sync_and_load", &DiroziVuv::_sync_and_load);
     QTimer::singleShot(1500, this,
                        [this] { guarded("DiroziVuv::_show_notice_if_any", [&] { _show_notice_if_any(); }); });
 }

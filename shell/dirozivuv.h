@@ -191,7 +191,10 @@ public:
     void auto_refresh_prices();
     void fetch_next_refresh();
     void _stop_auto_refresh();
+    // The footer status text (any text: it is JSON-encoded into the script).
     void _status(const std::string& text);
+    // A member run later on the GUI thread under the error guard.
+    void _later(int ms, const char* place, void (DiroziVuv::*fn)());
     void fetch_next_high_price();
     void request_support_line(const QString& code);
     virtual void refresh_theme_tab();

@@ -12,6 +12,7 @@
 
 #include "app/config.h"
 #include "app/debuglog.h"
+#include "app/guard.h"
 #include "shell/dirozivuv.h"
 #include "shell/theme_manager.h"
 
@@ -64,6 +65,14 @@ void DiroziVuv::toggle_theme() {
     if (idx.is_object() && !idx.empty())
         run_js(QStringLiteral("updateTopbar(JSON.stringify(") +
                QString::fromStdString(json_dump(_build_topbar_from_index(idx), kept)) + QStringLiteral("))"));
+}
+
+void DiroziVuv::_status(const std::string& text) {
+    run_js(QStringLiteral("updateStatus(") + QString::fromStdString(json_quote(text)) + QStringLiteral(")"));
+}
+
+void DiroziVuv::_later(int ms, const char* place, void (DiroziVuv::*fn)()) {
+    QTimer::singleShot(ms, this, [this, place, fn] { guarded(place, [&] { (this->*fn)(); }); });
 }
 
 // ---- window frame -------------------------------------------------------------

@@ -22,14 +22,6 @@ const std::vector<std::string> BASE_COLS = {"종가", "등락률", "거래대금
 const std::vector<std::string> RATE_COLS = {"1일차고가", "2일차고가", "1일차수익률", "2일차수익률",
                                             "1일차승패", "2일차승패", "최종승패"};
 
-// A server value as store text: texts unchanged, numbers in the number text
-// form, an absent or null member empty.
-std::string text_form(const Json& record, const std::string& col) {
-    auto it = record.find(col);
-    if (it == record.end() || it->is_null()) return std::string();
-    return json_text_form(*it);
-}
-
 // A member that takes part in a key must be a text (or absent).
 std::string key_member(const Json& record, const char* col) {
     auto it = record.find(col);
@@ -115,11 +107,11 @@ MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local,
                 PickRow& row = local[n->second];
                 if (r.contains(KEY_CODE)) row.set(KEY_CODE, key_member(r, KEY_CODE));
                 for (size_t i = 0; i < RATE_COLS.size(); ++i)
-                    row.set(RATE_COLS[i], trim(text_form(r, RATE_COLS[i])));
+                    row.set(RATE_COLS[i], trim(json_member_text(r, RATE_COLS[i].c_str())));
                 ++c.filled;
             } else {  // a pick the store does not have
                 PickRow row;
-                for (size_t i = 0; i < CSV_HEADERS.size(); ++i) row.set(CSV_HEADERS[i], text_form(r, CSV_HEADERS[i]));
+                for (size_t i = 0; i < CSV_HEADERS.size(); ++i) row.set(CSV_HEADERS[i], json_member_text(r, CSV_HEADERS[i].c_str()));
                 local.push_back(std::move(row));
                 local_map[key] = local.size() - 1;
                 ++c.added;
@@ -129,14 +121,14 @@ MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local,
         PickRow& row = local[k->second];
         bool changed = false;
         for (size_t i = 0; i < BASE_COLS.size(); ++i) {
-            std::string sv = trim(text_form(r, BASE_COLS[i]));
+            std::string sv = trim(json_member_text(r, BASE_COLS[i].c_str()));
             if (!sv.empty() && sv != trim(row.get(BASE_COLS[i]))) {
                 row.set(BASE_COLS[i], sv);
                 changed = true;
             }
         }
         for (size_t i = 0; i < RATE_COLS.size(); ++i) {
-            std::string sv = trim(text_form(r, RATE_COLS[i]));
+            std::string sv = trim(json_member_text(r, RATE_COLS[i].c_str()));
             if (sv != trim(row.get(RATE_COLS[i]))) {
                 row.set(RATE_COLS[i], sv);
                 changed = true;
