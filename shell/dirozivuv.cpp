@@ -183,10 +183,7 @@ DiroziVuv::~DiroziVuv() {
 
 void DiroziVuv::_load_index_cache() {
     try {
-        bool set = qEnvironmentVariableIsSet("APPDATA");
-        QString folder = data_dir_path(set, qEnvironmentVariable("APPDATA"), QString::fromStdString(home_dir()));
-        if (!QDir().mkpath(folder)) throw OsError("cannot create " + folder.toStdString());
-        QString path = folder + QStringLiteral("/index_cache.json");
+        QString path = data_dir() + QStringLiteral("/index_cache.json");
         _index_cache_file = path;
         Json cache = Json::object();
         if (QFileInfo::exists(path)) {
