@@ -95,8 +95,14 @@ function rtSetCell(td, spec) {
   var sig = spec.sig !== undefined ? spec.sig : (spec.html !== undefined ? 'h|' + spec.html : 't|' + spec.text);
   if (td.getAttribute('data-sig') === sig) return false;
   td.setAttribute('data-sig', sig);
-  if (spec.html !== undefined) td.innerHTML = spec.html;  // formatter output, escaped by the formatter
-  else if (spec.text !== undefined) td.textContent = spec.text;
+  // Formatter output without markup (a plain number) is text: it skips the
+  // HTML parser and, when the cell holds just its text, rewrites that text in place.
+  var text = spec.text !== undefined ? spec.text : (spec.html !== undefined && !/[<&]/.test(spec.html) ? spec.html : undefined);
+  if (text !== undefined) {
+    var only = td.firstChild;
+    if (only && only.nodeType === 3 && !only.nextSibling) only.data = text;
+    else td.textContent = text;
+  } else if (spec.html !== undefined) td.innerHTML = spec.html;  // formatter output, escaped by the formatter
   else { td.textContent = ''; spec.build(td); }
   return true;
 }
@@ -183,21 +189,24 @@ function updateRealtime(text) {
 function rtSlide(body, before) {
   requestAnimationFrame(function () {
     var tw = body.closest('.tw');
-    var moved = [];
+    var moved = [], shifts = [];
+    // All rows are measured first, then shifted, so no shift makes the next
+    // measurement lay the page out again.
     Array.prototype.slice.call(body.rows).forEach(function (tr) {
       var k = tr.getAttribute('data-nm');
       if (!k || before[k] === undefined) return;
       var dy = before[k] - tr.getBoundingClientRect().top;
-      if (Math.abs(dy) < 2) return;
-      var els = [tr];
-      if (tw) {
-        tw.querySelectorAll('.rt-ov').forEach(function (ov) {
-          if ((ov.getAttribute('data-ovkey') || '').indexOf(k + '|') === 0) els.push(ov);
-        });
-      }
+      if (Math.abs(dy) >= 2) shifts.push({tr: tr, key: k, dy: dy});
+    });
+    var ovs = tw && shifts.length ? Array.prototype.slice.call(tw.querySelectorAll('.rt-ov')) : [];
+    shifts.forEach(function (s) {
+      var els = [s.tr];
+      ovs.forEach(function (ov) {
+        if ((ov.getAttribute('data-ovkey') || '').indexOf(s.key + '|') === 0) els.push(ov);
+      });
       els.forEach(function (el) {
         el.style.transition = 'none';
-        el.style.transform = 'translateY(' + dy + 'px)';
+        el.style.transform = 'translateY(' + s.dy + 'px)';
       });
       moved.push(els);
     });

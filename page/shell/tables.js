@@ -55,6 +55,8 @@ function applyMajorOverlay(tbodyId) {
     width = tr.width;
   }
 
+  // Every row is measured before anything is written: a write between two
+  // reads would make the second read lay the page out again.
   var targets = [], keys = {};
   for (var i = 0; i < tb.rows.length; i++) {
     var row = tb.rows[i];
@@ -69,6 +71,8 @@ function applyMajorOverlay(tbodyId) {
       }
     }
   }
+  var scrollTop = tw.scrollTop;
+  targets.forEach(function (t) { t.rect = t.row.getBoundingClientRect(); });
 
   var existing = {};
   var ovs = tw.querySelectorAll('.rt-ov');
@@ -80,8 +84,8 @@ function applyMajorOverlay(tbodyId) {
   }
 
   targets.forEach(function (t) {
-    var rr = t.row.getBoundingClientRect();
-    var top = rr.top - oy + tw.scrollTop;
+    var rr = t.rect;
+    var top = rr.top - oy + scrollTop;
     var border = existing[t.key + '#border'];
     if (!border) {
       border = document.createElement('div');
@@ -104,6 +108,7 @@ function applyMajorOverlay(tbodyId) {
     setIfChanged(scan, 'className', 'rt-ov ' + t.kind + '-scan-wrap');
     var band = scan.firstElementChild || scan.appendChild(document.createElement('div'));
     setIfChanged(band, 'className', t.kind + '-scan');
+    sweepBand(band, width);
     [border, scan].forEach(function (el) {
       setIfChanged(el.style, 'top', top + 'px');
       setIfChanged(el.style, 'left', left + 'px');
@@ -111,6 +116,21 @@ function applyMajorOverlay(tbodyId) {
       setIfChanged(el.style, 'height', rr.height + 'px');
     });
   });
+}
+
+// The band crosses the row from just before its left edge to just past its
+// right one every 5 s. The distance is in pixels so the sweep can run apart
+// from the page's rendering; a new width restarts it at the same point of its cycle.
+var SCAN_PERIOD_MS = 5000, SCAN_BAND_PX = 80;
+function sweepBand(band, rowWidth) {
+  var travel = rowWidth + SCAN_BAND_PX;
+  if (band._sweepTravel === travel || typeof band.animate !== 'function') return;
+  var at = band._sweep ? band._sweep.currentTime : 0;
+  if (band._sweep) band._sweep.cancel();
+  band._sweep = band.animate([{transform: 'translateX(0px)'}, {transform: 'translateX(' + travel + 'px)'}],
+                             {duration: SCAN_PERIOD_MS, iterations: Infinity, easing: 'linear'});
+  if (at) band._sweep.currentTime = at;
+  band._sweepTravel = travel;
 }
 
 function setIfChanged(obj, prop, value) {

@@ -107,6 +107,27 @@ private slots:
         QVERIFY2(writes > 0 && writes <= 3, qPrintable(QString::number(writes)));
     }
 
+    // A number that changes is rewritten in its own text node; formatter
+    // output with markup is still built as elements.
+    void changedNumbersRewriteTheirText() {
+        QStringList r = {row("a", 3, 3, 12), row("b", 2, 2, 8)};
+        update(rows(r));
+        js("window._px=rtB.rows[1].cells[1].firstChild;window._sc=rtB.rows[1].cells[7].firstChild;");
+        r[1].replace("\"price\": 12300", "\"price\": 1234567");
+        r[1].replace("\"t_s\": 4", "\"t_s\": 6");
+        update(rows(r));
+        QCOMPARE(js("rtB.rows[1].cells[1].firstChild===window._px").toBool(), true);
+        QCOMPARE(js("rtB.rows[1].cells[1].textContent").toString(), QString("1,234,567"));
+        QCOMPARE(js("rtB.rows[1].cells[1].childNodes.length").toInt(), 1);
+        // The score badge changed class and text: a new element in place of the old.
+        QCOMPARE(js("rtB.rows[1].cells[7].firstChild===window._sc").toBool(), false);
+        QCOMPARE(js("rtB.rows[1].cells[7].innerHTML").toString(), QString("<span class=\"sc sc-h\">6</span>"));
+        // A cell that held markup and now holds a plain number keeps no element.
+        js("rtB.rows[1].cells[1].innerHTML='<b>x</b>';rtB.rows[1].cells[1].removeAttribute('data-sig');");
+        update(rows(r));
+        QCOMPARE(js("rtB.rows[1].cells[1].innerHTML").toString(), QString("1,234,567"));
+    }
+
     void rowsAreReusedAndMoved() {
         update(rows({row("a", 3, 3, 12), row("b", 2, 2, 8), row("c", 1, 1, 2)}));
         js("window._rowB=rtB.rows[1];");

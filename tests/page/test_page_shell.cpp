@@ -558,6 +558,60 @@ private slots:
         QCOMPARE(js(QStringLiteral("document.querySelectorAll('.rt-ov').length")).toInt(), 0);
     }
 
+    // The band enters at the row's left edge and leaves past its right one in
+    // 5 s; a new row width restarts it at the same point, an unchanged one leaves it.
+    void bandSweepsAcrossTheRow() {
+        fixture(QStringLiteral(
+            "<div class=\"tw\" id=\"fW\"><table style=\"width:400px\"><tbody id=\"fB\">"
+            "<tr data-nm=\"A\" class=\"rt-rt-major\"><td>A</td></tr></tbody></table></div>"));
+        js(QStringLiteral("applyMajorOverlay('fB');window._band=fW.querySelector('[data-ovtype=scan] > div');"
+                          "window._sw=window._band.getAnimations();"));
+        QCOMPARE(js(QStringLiteral("window._sw.length")).toInt(), 1);
+        const QString at = QStringLiteral(
+            "(function(ms){var a=window._band.getAnimations()[0];a.pause();a.currentTime=ms;"
+            "return Math.round(window._band.getBoundingClientRect().left-fW.querySelector('table').getBoundingClientRect().left);})(%1)");
+        QCOMPARE(js(at.arg(0)).toInt(), -80);
+        QCOMPARE(js(at.arg(2500)).toInt(), (400 + 80) / 2 - 80);
+        QCOMPARE(js(at.arg(4999)).toInt(), 400);
+        QVERIFY(js(QStringLiteral("window._band.getAnimations()[0].effect.getComputedTiming().iterations===Infinity")).toBool());
+
+        js(QStringLiteral("window._band.getAnimations()[0].currentTime=1200;applyMajorOverlay('fB');"));
+        QCOMPARE(js(QStringLiteral("window._band.getAnimations()[0]===window._sw[0]")).toBool(), true);
+        js(QStringLiteral("fW.querySelector('table').style.width='600px';applyMajorOverlay('fB');"));
+        QCOMPARE(js(QStringLiteral("window._band.getAnimations().length")).toInt(), 1);
+        QCOMPARE(js(QStringLiteral("Math.round(window._band.getAnimations()[0].currentTime)")).toInt(), 1200);
+        QCOMPARE(js(at.arg(4999)).toInt(), 600);
+    }
+
+    // Every endless animation of the page, the live rows' included, changes
+    // only transform or opacity, and moves in pixels: those run beside the
+    // page's rendering, anything else would lay out or paint it on every frame.
+    void runningAnimationsMoveOrFadeOnly() {
+        fixture(QStringLiteral(
+            "<div class=\"tw\" id=\"fW\"><table><tbody id=\"fB\">"
+            "<tr data-nm=\"A\" class=\"rt-rt-major\"><td class=\"nm\"><span class=\"major-star\">★</span>A</td></tr>"
+            "<tr data-nm=\"B\" class=\"rt-rt-trade\"><td class=\"nm\">B</td></tr></tbody></table></div>"));
+        js(QStringLiteral("applyMajorOverlay('fB')"));
+        for (const bool light : {false, true}) {
+            js(QStringLiteral("document.body.classList.toggle('light',%1)").arg(light ? "true" : "false"));
+            const QStringList bad = js(QStringLiteral(
+                "(function(){var out=[];document.getAnimations().forEach(function(a){"
+                "var who=(a.animationName||'script')+' on '+(a.effect.target?a.effect.target.className:'?');"
+                "a.effect.getKeyframes().forEach(function(k){Object.keys(k).forEach(function(p){"
+                "if(['offset','computedOffset','easing','composite'].indexOf(p)>=0)return;"
+                "if(p!=='transform'&&p!=='opacity')out.push(who+': '+p);"
+                "else if(p==='transform'&&String(k[p]).indexOf('%')>=0)out.push(who+': '+k[p]);});});});"
+                "return out;})()")).toStringList();
+            QVERIFY2(bad.isEmpty(), qPrintable(bad.join("; ")));
+            // The ones on ::before and ::after are among those looked at.
+            const QStringList names = js(QStringLiteral(
+                "document.getAnimations().map(function(a){return a.animationName||'script';})")).toStringList();
+            for (const char* n : {"tbGlow", "tbRing", "tbDrift", "tbSweep", "badgeShimmer", "starPulse", "ovGlow", "script"})
+                QVERIFY2(names.contains(QLatin1String(n)), n);
+        }
+        js(QStringLiteral("document.body.classList.remove('light')"));
+    }
+
     // --- theme ---
 
     void themeVariables_data() {
