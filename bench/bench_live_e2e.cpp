@@ -393,13 +393,14 @@ int main(int argc, char** argv) {
                     ++calls;
                     if (!first_draw.count(s.seq)) first_draw[s.seq] = &s;
                 }
-            std::vector<double> drawn, frame, gui;
+            std::vector<double> drawn, frame, gui, run;
             std::vector<std::vector<double>> windows((seconds + 1) / 2 + 1);
             for (const auto& [seq, s] : first_draw) {
                 auto it = sent_at.find(seq);
                 if (it == sent_at.end()) continue;
                 const double lat = s->t1 - it->second;
                 drawn.push_back(lat);
+                run.push_back(s->t1 - s->t0);
                 if (!std::isnan(s->frame)) frame.push_back(s->frame - it->second);
                 const size_t win = static_cast<size_t>((seq - p.first) / (p.rate * 2));
                 if (win < windows.size()) windows[win].push_back(lat);
@@ -413,6 +414,14 @@ int main(int argc, char** argv) {
                     gui_seen[h.seq] = true;
                     gui.push_back(h.t - sent_at[h.seq]);
                 }
+            // From the live handler to the start of updateRealtime: the window's
+            // work, the call's way into the page and its wait for the page's thread.
+            std::map<int, double> handled_at;
+            for (const BenchWindow::Handled& h : w.handled)
+                if (in_phase(h.seq) && !handled_at.count(h.seq)) handled_at[h.seq] = h.t;
+            std::vector<double> into_page;
+            for (const auto& [seq, s] : first_draw)
+                if (handled_at.count(seq)) into_page.push_back(s->t0 - handled_at[seq]);
             std::string trend;
             for (const std::vector<double>& v : windows) {
                 if (v.empty()) continue;
@@ -425,6 +434,8 @@ int main(int argc, char** argv) {
                         quantile(drawn, 1.0), quantile(frame, 0.5), quantile(frame, 0.99), quantile(gui, 0.5),
                         quantile(gui, 0.99), trend.c_str());
             // The newest frame of the phase: drawn, and how long after it was sent.
+            std::printf("       live handler to updateRealtime p50 %.2f ms, p99 %.2f ms; updateRealtime itself p50 %.2f ms, p99 %.2f ms\n",
+                        quantile(into_page, 0.5), quantile(into_page, 0.99), quantile(run, 0.5), quantile(run, 0.99));
             const int last = p.first + p.count - 1;
             if (first_draw.count(last))
                 std::printf("       newest frame (#%d) drawn %.2f ms after it was sent\n", last,
