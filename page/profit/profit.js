@@ -103,10 +103,11 @@ function pfRenderCards(cards) {
     cards.forEach(function (c, i) {
       var card = document.createElement('div');
       card.className = 'pf-card';
-      card.style.animation = 'pfPulse ' + (2.5 + 0.3 * i).toFixed(1) + 's ease-in-out ' + (0.4 * i).toFixed(1) + 's infinite';
+      var ring = document.createElement('div');
+      ring.className = 'pf-ring';
+      ring.style.animation = 'pfPulse ' + (2.5 + 0.3 * i).toFixed(1) + 's ease-in-out ' + (0.4 * i).toFixed(1) + 's infinite';
       var shine = document.createElement('div');
       shine.className = 'pf-shine';
-      shine.style.animation = 'pfShine ' + (5 + 0.5 * i).toFixed(1) + 's linear ' + (0.4 * i).toFixed(1) + 's infinite';
       var label = document.createElement('div');
       label.className = 'pf-card-lbl';
       label.textContent = c.label;
@@ -116,6 +117,7 @@ function pfRenderCards(cards) {
       var sub = document.createElement('div');
       sub.className = 'pf-card-sub';
       sub.id = 'pfCS' + i;
+      card.appendChild(ring);
       card.appendChild(shine);
       card.appendChild(label);
       card.appendChild(val);
@@ -123,12 +125,40 @@ function pfRenderCards(cards) {
       strip.appendChild(card);
     });
     strip.setAttribute('data-built', '1');
+    // A card's width changes when the tab is first shown and when the window
+    // is resized; the shines then travel the new width.
+    if (window._pfShineSizer) window._pfShineSizer.disconnect();
+    if (typeof ResizeObserver === 'function') {
+      window._pfShineSizer = new ResizeObserver(function () { pfSizeShines(); });
+      window._pfShineSizer.observe(strip);
+    }
   }
   cards.forEach(function (c, i) {
     var v = document.getElementById('pfCV' + i), s = document.getElementById('pfCS' + i);
     if (v) { v.textContent = c.v; v.style.color = c.color; }
     if (s) s.textContent = c.s;
   });
+  pfSizeShines();
+}
+
+// Card i's shine (40 % of the card wide) crosses it from just before its left
+// edge to past its right one in the first 60 % of a cycle of 5 + 0.5·i s,
+// starting 0.4·i s late. The distance is in pixels of the card's width; a new
+// width restarts the shine at the same point of its cycle.
+function pfSizeShines() {
+  var shines = document.querySelectorAll('#pfC .pf-shine');
+  for (var i = 0; i < shines.length; i++) {
+    var shine = shines[i], w = shine.parentNode.clientWidth;
+    if (shine._sweepWidth === w || typeof shine.animate !== 'function') continue;
+    var at = shine._sweep ? shine._sweep.currentTime : null;
+    if (shine._sweep) shine._sweep.cancel();
+    var from = 'translateX(' + (-0.44 * w) + 'px)', to = 'translateX(' + (1.04 * w) + 'px)';
+    shine._sweep = shine.animate(
+        [{offset: 0, transform: from}, {offset: 0.6, transform: to}, {offset: 1, transform: to}],
+        {duration: (5000 + 500 * i), delay: 400 * i, iterations: Infinity, easing: 'linear'});
+    if (at !== null) shine._sweep.currentTime = at;
+    shine._sweepWidth = w;
+  }
 }
 
 function updateProfit(d) {

@@ -147,6 +147,40 @@ private slots:
         QCOMPARE(js("document.querySelectorAll('#pfC .pf-card').length").toInt(), 4);
     }
 
+    // The cards' endless animations fade or move in pixels only; each shine
+    // travels its own card's width, and again after the cards are resized.
+    void cardAnimationsFadeOrMoveInPixels() {
+        js("window._shown=Array.from(document.querySelectorAll('.pnl.a'));"
+           "document.querySelectorAll('.pnl').forEach(function(p){p.classList.toggle('a',p.contains(pfC));})");
+        send({row("2025-03-05", "a", "1", "승")});
+        const QString describe = QStringLiteral(
+            "Array.from(pfC.querySelectorAll('*')).map(function(el){return el.getAnimations().map(function(a){"
+            "var t=a.effect.getComputedTiming();return [el.className,a.animationName||'script',t.duration,t.delay,"
+            "a.effect.getKeyframes().map(function(k){return k.transform||('opacity '+k.opacity);}).join(' ')].join(' | ');})"
+            ".join('\\n');}).filter(String).join('\\n')");
+        const QVariantList widths = js("Array.from(pfC.querySelectorAll('.pf-card')).map(function(c){return c.clientWidth;})").toList();
+        const QStringList got = str(describe).split('\n');
+        QCOMPARE(got.size(), 8);
+        QCOMPARE(widths.size(), 4);
+        const int w = widths[0].toInt();
+        QVERIFY(w > 100);
+        for (int i = 0; i < 4; ++i) {
+            const int wi = widths[i].toInt();
+            QCOMPARE(got[2 * i], QStringLiteral("pf-ring | pfPulse | %1 | %2 | opacity 0 opacity 1 opacity 0")
+                                     .arg(2500 + 300 * i).arg(400 * i));
+            const QString from = QStringLiteral("translateX(%1px)").arg(-0.44 * wi), to = QStringLiteral("translateX(%1px)").arg(1.04 * wi);
+            QCOMPARE(got[2 * i + 1], QStringLiteral("pf-shine | script | %1 | %2 | %3 %4 %4").arg(5000 + 500 * i).arg(400 * i).arg(from, to));
+        }
+        // A narrower strip: the shines follow once the page has laid it out.
+        js("pfC.style.width='400px'");
+        const int w2 = js("pfC.querySelector('.pf-card').clientWidth").toInt();
+        QVERIFY(w2 < w);
+        QTRY_COMPARE(str("pfC.querySelector('.pf-shine').getAnimations()[0].effect.getKeyframes()[1].transform"),
+                     QStringLiteral("translateX(%1px)").arg(1.04 * w2));
+        js("pfC.style.width='';document.querySelectorAll('.pnl').forEach(function(p){"
+           "p.classList.toggle('a',window._shown.indexOf(p)>=0);})");
+    }
+
     void weekRules_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("key");
