@@ -143,21 +143,14 @@ function pfRenderCards(cards) {
 
 // Card i's shine (40 % of the card wide) crosses it from just before its left
 // edge to past its right one in the first 60 % of a cycle of 5 + 0.5·i s,
-// starting 0.4·i s late. The distance is in pixels of the card's width; a new
-// width restarts the shine at the same point of its cycle.
+// starting 0.4·i s late, over the card's width in pixels.
 function pfSizeShines() {
   var shines = document.querySelectorAll('#pfC .pf-shine');
   for (var i = 0; i < shines.length; i++) {
-    var shine = shines[i], w = shine.parentNode.clientWidth;
-    if (shine._sweepWidth === w || typeof shine.animate !== 'function') continue;
-    var at = shine._sweep ? shine._sweep.currentTime : null;
-    if (shine._sweep) shine._sweep.cancel();
+    var w = shines[i].parentNode.clientWidth;
     var from = 'translateX(' + (-0.44 * w) + 'px)', to = 'translateX(' + (1.04 * w) + 'px)';
-    shine._sweep = shine.animate(
-        [{offset: 0, transform: from}, {offset: 0.6, transform: to}, {offset: 1, transform: to}],
-        {duration: (5000 + 500 * i), delay: 400 * i, iterations: Infinity, easing: 'linear'});
-    if (at !== null) shine._sweep.currentTime = at;
-    shine._sweepWidth = w;
+    sweepInPixels(shines[i], w, [{offset: 0, transform: from}, {offset: 0.6, transform: to}, {offset: 1, transform: to}],
+                  {duration: 5000 + 500 * i, delay: 400 * i, iterations: Infinity, easing: 'linear'});
   }
 }
 

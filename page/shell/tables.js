@@ -118,19 +118,26 @@ function applyMajorOverlay(tbodyId) {
   });
 }
 
+// An endless animation whose keyframes are in pixels of some size (a row's
+// or a card's width): a pixel transform runs apart from the page's rendering,
+// a percentage would not. It is made anew only when the size changes, and
+// then continues from the same point of its cycle.
+function sweepInPixels(el, size, keyframes, timing) {
+  if (el._sweepSize === size || typeof el.animate !== 'function') return;
+  var at = el._sweep ? el._sweep.currentTime : null;
+  if (el._sweep) el._sweep.cancel();
+  el._sweep = el.animate(keyframes, timing);
+  if (at !== null) el._sweep.currentTime = at;
+  el._sweepSize = size;
+}
+
 // The band crosses the row from just before its left edge to just past its
-// right one every 5 s. The distance is in pixels so the sweep can run apart
-// from the page's rendering; a new width restarts it at the same point of its cycle.
+// right one every 5 s.
 var SCAN_PERIOD_MS = 5000, SCAN_BAND_PX = 80;
 function sweepBand(band, rowWidth) {
   var travel = rowWidth + SCAN_BAND_PX;
-  if (band._sweepTravel === travel || typeof band.animate !== 'function') return;
-  var at = band._sweep ? band._sweep.currentTime : 0;
-  if (band._sweep) band._sweep.cancel();
-  band._sweep = band.animate([{transform: 'translateX(0px)'}, {transform: 'translateX(' + travel + 'px)'}],
-                             {duration: SCAN_PERIOD_MS, iterations: Infinity, easing: 'linear'});
-  if (at) band._sweep.currentTime = at;
-  band._sweepTravel = travel;
+  sweepInPixels(band, travel, [{transform: 'translateX(0px)'}, {transform: 'translateX(' + travel + 'px)'}],
+                {duration: SCAN_PERIOD_MS, iterations: Infinity, easing: 'linear'});
 }
 
 function setIfChanged(obj, prop, value) {
