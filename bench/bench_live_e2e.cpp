@@ -406,19 +406,15 @@ int main(int argc, char** argv) {
                 if (win < windows.size()) windows[win].push_back(lat);
             }
             int gui_calls = 0;
-            std::map<int, bool> gui_seen;
+            std::map<int, double> handled_at;  // each frame's first run of the live handler
             for (const BenchWindow::Handled& h : w.handled)
                 if (in_phase(h.seq)) {
                     ++gui_calls;
-                    if (gui_seen[h.seq]) continue;
-                    gui_seen[h.seq] = true;
+                    if (!handled_at.emplace(h.seq, h.t).second) continue;
                     gui.push_back(h.t - sent_at[h.seq]);
                 }
             // From the live handler to the start of updateRealtime: the window's
             // work, the call's way into the page and its wait for the page's thread.
-            std::map<int, double> handled_at;
-            for (const BenchWindow::Handled& h : w.handled)
-                if (in_phase(h.seq) && !handled_at.count(h.seq)) handled_at[h.seq] = h.t;
             std::vector<double> into_page;
             for (const auto& [seq, s] : first_draw)
                 if (handled_at.count(seq)) into_page.push_back(s->t0 - handled_at[seq]);
@@ -433,9 +429,9 @@ int main(int argc, char** argv) {
                         first_draw.size(), calls, gui_calls, quantile(drawn, 0.5), quantile(drawn, 0.99),
                         quantile(drawn, 1.0), quantile(frame, 0.5), quantile(frame, 0.99), quantile(gui, 0.5),
                         quantile(gui, 0.99), trend.c_str());
-            // The newest frame of the phase: drawn, and how long after it was sent.
             std::printf("       live handler to updateRealtime p50 %.2f ms, p99 %.2f ms; updateRealtime itself p50 %.2f ms, p99 %.2f ms\n",
                         quantile(into_page, 0.5), quantile(into_page, 0.99), quantile(run, 0.5), quantile(run, 0.99));
+            // The newest frame of the phase: drawn, and how long after it was sent.
             const int last = p.first + p.count - 1;
             if (first_draw.count(last))
                 std::printf("       newest frame (#%d) drawn %.2f ms after it was sent\n", last,
