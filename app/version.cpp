@@ -63,7 +63,7 @@ VersionResult decide_version(const HttpResult& reply) {
 VersionResult check_version_at(const QString& base_url, int timeout_ms) {
     try {
         QUrl url(base_url + QStringLiteral("/version"));
-        return decide_version(http_get(url, {}, timeout_ms));
+        return decide_version(http_get(url, {}, timeout_ms, kVersionDocMaxBody));
     } catch (...) {
         return VersionResult::failure();
     }

@@ -12,6 +12,9 @@ namespace pelamir {
 
 extern const char* const DEFAULT_MAINT_MSG;
 
+// The version document is a few lines; anything near this is not one.
+constexpr qint64 kVersionDocMaxBody = qint64(1) << 20;
+
 struct VersionResult {
     bool ver_ok = false;
     QString latest_ver;

@@ -53,7 +53,8 @@ ApiReply DataServerApi::get_from(const QString& base, const QString& key, const 
 }
 
 ApiReply DataServerApi::get(const QString& path, const ApiQuery& query, int timeout_s) {
-    const ServerSettings& s = settings();
+    // Read afresh for every request: a changed setting counts from the next one.
+    const ServerSettings s = load_settings();
     return get_from(s.UBUNTU_API_URL, s.UBUNTU_API_KEY, path, query, timeout_s * 1000);
 }
 

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <atomic>
 #include <QTcpServer>
 
 #include "app/version.h"
@@ -112,6 +113,45 @@ private slots:
         QCOMPARE(r.latest_ver, QString("2.5.0"));
         QCOMPARE(r.theme_access, QString("on"));
         QVERIFY(t.elapsed() < 5000);
+    }
+
+    // Redirects only within the maker's site; a body far beyond any version
+    // document is no document.
+    void redirectElsewhereOrHugeBodyFails_data() {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("failure");
+        QTest::newRow("redirect to another port") << true << qint64(0) << true;
+        QTest::newRow("redirect on the same site") << false << qint64(0) << false;
+        QTest::newRow("2 MiB body") << false << (qint64(2) << 20) << true;
+    }
+    void redirectElsewhereOrHugeBodyFails() {
+        QFETCH(bool, elsewhere);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, failure);
+        std::atomic<int> otherHits{0};
+        ServerThread other([&](const peer::Request&) {
+            ++otherHits;
+            peer::Response r;
+            r.body = "{}";
+            return r;
+        });
+        const QString otherBase = other.base();
+        ServerThread server([=](const peer::Request& req) {
+            peer::Response r;
+            if (bytes > 0) {
+                r.stream_bytes = bytes;
+            } else if (req.path == "/version") {
+                r.status = 302;
+                r.headers.append({"Location", ((elsewhere ? otherBase : QString()) + "/v2").toUtf8()});
+            } else {
+                r.body = "{\"최신버전\": \"2.5.0\"}";
+            }
+            return r;
+        });
+        VersionResult r = check_version_at(server.base(), 2000);
+        QCOMPARE(r.is_failure(), failure);
+        QCOMPARE(otherHits.load(), 0);
     }
 
     void refusedConnectionFails() {

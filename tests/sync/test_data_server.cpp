@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <QTcpServer>
+#include <sys/resource.h>
 
 #include "sync/data_server.h"
 #include "tests/peers/server_thread.h"
@@ -98,6 +99,115 @@ private slots:
         QCOMPARE(seenTarget, target);
         QVERIFY(hadKey);
         QCOMPARE(seenKey, key.toUtf8());
+    }
+
+    // A key that was never configured is a null text; the header still goes out, empty.
+    void unconfiguredKeyStillSendsTheHeader() {
+        bool hadKey = false;
+        QByteArray seen = "unset";
+        ServerThread server([&](const peer::Request& req) {
+            for (const auto& h : req.headers)
+                if (h.first == "x-api-key") hadKey = true, seen = h.second;
+            peer::Response r;
+            r.body = "{}";
+            return r;
+        });
+        QVERIFY(DataServerApi::get_from(server.base(), QString(), "/data", std::nullopt, 2000).ok);
+        QVERIFY(hadKey);
+        QCOMPARE(seen, QByteArray());
+    }
+
+    // A redirect to another host or port is not followed: the other side never
+    // sees the key and the request fails. One to the same place is followed,
+    // key and all.
+    void redirects_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("302 to another port") << 302 << true << false;
+        QTest::newRow("307 to another port") << 307 << true << false;
+        QTest::newRow("301 to another port") << 301 << true << false;
+        QTest::newRow("302 to the same server") << 302 << false << true;
+        QTest::newRow("307 to the same server") << 307 << false << true;
+    }
+    void redirects() {
+        QFETCH(int, status);
+        QFETCH(bool, elsewhere);
+        QFETCH(bool, ok);
+        std::atomic<int> otherHits{0};
+        QByteArray otherKey, finalKey;
+        ServerThread other([&](const peer::Request& req) {
+            ++otherHits;
+            otherKey = req.header("x-api-key");
+            peer::Response r;
+            r.body = "{\"records\": [{\"저장일\": \"2026-01-02\"}]}";
+            return r;
+        });
+        const QString otherBase = other.base();
+        ServerThread server([&](const peer::Request& req) {
+            peer::Response r;
+            if (req.path == "/data") {
+                r.status = status;
+                const QString to = (elsewhere ? otherBase : QString()) + QStringLiteral("/moved");
+                r.headers.append({"Location", to.toUtf8()});
+                return r;
+            }
+            finalKey = req.header("x-api-key");
+            r.body = "{}";
+            return r;
+        });
+        ApiReply reply = DataServerApi::get_from(server.base(), "secret_key", "/data", std::nullopt, 2000);
+        QCOMPARE(reply.ok, ok);
+        QCOMPARE(otherHits.load(), 0);
+        QVERIFY(otherKey.isEmpty());
+        if (ok) {
+            QCOMPARE(finalKey, QByteArray("secret_key"));
+        } else {
+            QCOMPARE(reply.kind, std::string("HTTPError"));
+            QCOMPARE(reply.status, status);
+        }
+    }
+
+    // A body over the cap fails the request, whether its length is announced or
+    // only seen as it arrives, and memory stays near the cap.
+    void oversizedBody_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("Content-Length over the cap") << true;
+        QTest::newRow("no length, cut off at the cap") << false;
+    }
+    void oversizedBody() {
+        QFETCH(bool, announced);
+        ServerThread server([=](const peer::Request&) {
+            peer::Response r;
+            r.stream_bytes = qint64(256) << 20;
+            r.no_length = !announced;
+            return r;
+        });
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        ApiReply reply = DataServerApi::get_from(server.base(), "k", "/data", std::nullopt, 5000);
+        getrusage(RUSAGE_SELF, &after);
+        QVERIFY(!reply.ok);
+        QCOMPARE(reply.kind, std::string("ConnectionError"));
+        const long grownMiB = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        QVERIFY2(grownMiB < 160, qPrintable(QString("peak grew by %1 MiB").arg(grownMiB)));
+    }
+
+    // A server that sends a byte just often enough never trips the time-out
+    // per wait; the exchange still ends after three time-outs in all.
+    void trickleEndsWithinTheOverallLimit() {
+        ServerThread server([](const peer::Request&) {
+            peer::Response r;
+            r.body = QByteArray(400, ' ') + "{}";
+            r.trickle_ms = 40;
+            return r;
+        });
+        QElapsedTimer t;
+        t.start();
+        ApiReply reply = DataServerApi::get_from(server.base(), "k", "/data", std::nullopt, 300);
+        QVERIFY(!reply.ok);
+        QCOMPARE(reply.kind, std::string("Timeout"));
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
     }
 
     void baseWithSlashDoublesIt() {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace peer {
@@ -16,6 +17,9 @@ QByteArray Request::header(const QByteArray& lower_name) const {
 QByteArray status_text(int s) {
     switch (s) {
         case 200: return "OK";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 307: return "Temporary Redirect";
         case 401: return "Unauthorized";
         case 403: return "Forbidden";
         case 404: return "Not Found";
@@ -61,11 +65,29 @@ void HttpServer::_on_connection() {
                 sock->abort();
                 return;
             }
+            const qint64 length = resp.stream_bytes > 0 ? resp.stream_bytes : resp.body.size();
             QByteArray head = "HTTP/1.1 " + QByteArray::number(resp.status) + " " + status_text(resp.status) +
-                              "\r\nContent-Type: " + resp.content_type +
-                              "\r\nContent-Length: " + QByteArray::number(resp.body.size()) +
-                              "\r\nConnection: close\r\n\r\n";
+                              "\r\nContent-Type: " + resp.content_type;
+            if (!resp.no_length) head += "\r\nContent-Length: " + QByteArray::number(length);
+            for (const auto& h : resp.headers) head += "\r\n" + h.first + ": " + h.second;
+            head += "\r\nConnection: close\r\n\r\n";
             sock->write(head);
+            if (resp.stream_bytes > 0) {
+                // Made as the socket drains, so a huge body costs the server nothing.
+                auto left = std::make_shared<qint64>(resp.stream_bytes);
+                auto pump = [sock, left] {
+                    static const QByteArray chunk(64 * 1024, 'x');
+                    while (*left > 0 && sock->bytesToWrite() < (1 << 20)) {
+                        const qint64 n = std::min<qint64>(*left, chunk.size());
+                        sock->write(chunk.constData(), n);
+                        *left -= n;
+                    }
+                    if (*left == 0 && sock->bytesToWrite() == 0) sock->disconnectFromHost();
+                };
+                connect(sock, &QTcpSocket::bytesWritten, sock, pump);
+                pump();
+                return;
+            }
             if (resp.trickle_ms <= 0) {
                 sock->write(resp.body);
                 sock->disconnectFromHost();

@@ -27,6 +27,9 @@ struct Response {
     bool stall = false;       // accept the request and never answer
     bool drop = false;        // close the connection without an answer
     int trickle_ms = 0;       // send the body one byte every trickle_ms
+    QList<QPair<QByteArray, QByteArray>> headers;  // more header lines (Location, ...)
+    qint64 stream_bytes = 0;  // instead of `body`: this many filler bytes, made as they go out
+    bool no_length = false;   // no Content-Length: the body ends when the connection does
 };
 
 class HttpServer : public QObject {
