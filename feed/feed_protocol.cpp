@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -248,10 +250,77 @@ std::string pending_key(element code) {
     return std::string(1, '\0') + json_dump(to_json(code));
 }
 
+// A copy of `text` in which every number that is valid JSON but does not fit
+// a 64-bit integer or a double (the parser refuses those) is null instead.
+// Nothing else changes, so text that is not JSON stays not JSON.
+std::string without_oversized_numbers(const char* data, size_t len) {
+    std::string out;
+    out.reserve(len);
+    simdjson::dom::parser one;
+    size_t i = 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < len) {
+        const char c = data[i];
+        if (c == '"') {  // a string, escapes and all
+            size_t j = i + 1;
+            while (j < len && data[j] != '"') j += data[j] == '\\' ? 2 : 1;
+            j = std::min(len, j + 1);
+            out.append(data + i, j - i);
+            i = j;
+            continue;
+        }
+        if (c != '-' && !digit(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        // One number token: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+        size_t j = i;
+        if (data[j] == '-') ++j;
+        const size_t int_start = j;
+        while (j < len && digit(data[j])) ++j;
+        const size_t int_digits = j - int_start;
+        bool valid = int_digits > 0 && !(int_digits > 1 && data[int_start] == '0');
+        bool integer = true;
+        size_t exp_digits = 0;
+        if (valid && j < len && data[j] == '.') {
+            integer = false;
+            const size_t f = ++j;
+            while (j < len && digit(data[j])) ++j;
+            valid = j > f;
+        }
+        if (valid && j < len && (data[j] == 'e' || data[j] == 'E')) {
+            integer = false;
+            ++j;
+            if (j < len && (data[j] == '+' || data[j] == '-')) ++j;
+            const size_t e = j;
+            while (j < len && digit(data[j])) ++j;
+            exp_digits = j - e;
+            valid = exp_digits > 0;
+        }
+        // Only long integers and large exponents can be out of range; ask the
+        // parser about those alone.
+        const bool suspect = valid && (integer ? int_digits >= 19 : (exp_digits >= 3 || int_digits >= 300));
+        if (suspect) {
+            simdjson::padded_string tok(data + i, j - i);
+            simdjson::dom::element e;
+            if (one.parse(tok).get(e) == simdjson::NUMBER_ERROR) {
+                out += "null";
+                i = j;
+                continue;
+            }
+        }
+        out.append(data + i, j - i);
+        i = j;
+    }
+    return out;
+}
+
 }  // namespace
 
 struct FeedDispatcher::Impl {
     simdjson::dom::parser parser;
+    std::string sanitized;  // the text actually parsed, when numbers had to go
 };
 
 FeedDispatcher::FeedDispatcher() : _impl(std::make_unique<Impl>()) {}
@@ -259,8 +328,12 @@ FeedDispatcher::~FeedDispatcher() = default;
 
 void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) {
     element doc;
-    if (auto err = _impl->parser.parse(data, len).get(doc))
-        throw FeedError(std::string("not JSON: ") + simdjson::error_message(err));
+    auto err = _impl->parser.parse(data, len).get(doc);
+    if (err == simdjson::NUMBER_ERROR) {
+        _impl->sanitized = without_oversized_numbers(data, len);
+        err = _impl->parser.parse(_impl->sanitized).get(doc);
+    }
+    if (err) throw FeedError(std::string("not JSON: ") + simdjson::error_message(err));
     if (doc.type() != element_type::OBJECT) throw FeedError("not a JSON object");
     const object msg = as<object>(doc);
     element type_el;
@@ -310,7 +383,16 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
             [&](const FeedMailboxes& b) {
                 b.index->update([&](Json& idx) {
                     if (!idx.is_object()) idx = Json::object();
-                    for (auto& [k, v] : data.items()) idx[k] = v;
+                    size_t others = 0;
+                    for (auto& [k, v] : idx.items())
+                        if (k != "kospi" && k != "kosdaq" && k != "usd") ++others;
+                    for (auto& [k, v] : data.items()) {
+                        if (k != "kospi" && k != "kosdaq" && k != "usd" && !idx.contains(k)) {
+                            if (others >= kIndexMaxOtherKeys) continue;
+                            ++others;
+                        }
+                        idx[k] = std::move(v);
+                    }
                     merged = idx;
                 });
             },
@@ -327,14 +409,13 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
         update["rate"] = member_or(msg, "rate", Json(0));
         update["value"] = member_or(msg, "value", Json(0));
         update["price"] = member_or(msg, "price", Json(0));
-        target.hand_over(
+        bool stored = false;
+        const bool alive = target.hand_over(
             [&](const FeedMailboxes& b) {
-                b.theme_rate_pending->update([&](Json& pending) {
-                    if (!pending.is_object()) pending = Json::object();
-                    pending[key] = std::move(update);
-                });
+                b.theme_rate_pending->update([&](ThemeRatePending& pending) { stored = pending.put(key, std::move(update)); });
             },
-            {"_ws_theme_rate_cb"});
+            {});
+        if (alive && stored) target.hand_over(nullptr, {"_ws_theme_rate_cb"});
     } else if (type == "theme_ranking") {
         Json list = member_or(msg, "theme_ranking", Json::array());
         target.hand_over([&](const FeedMailboxes& b) { b.theme->put(std::move(list)); }, {"_ws_theme_cb"});

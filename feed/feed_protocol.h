@@ -9,6 +9,7 @@
 
 #include "app/json.h"
 #include "feed/feed_stock.h"
+#include "feed/theme_rate_pending.h"
 #include "shell/mailbox.h"
 
 namespace pelamir {
@@ -44,8 +45,8 @@ struct FeedMailboxes {
     Mailbox<Json>* min_chart = nullptr;
     Mailbox<Json>* today = nullptr;
     Mailbox<Json>* all_close = nullptr;
-    Mailbox<Json>* index = nullptr;               // merged, never replaced
-    Mailbox<Json>* theme_rate_pending = nullptr;  // code -> newest update
+    Mailbox<Json>* index = nullptr;  // merged, never replaced
+    Mailbox<ThemeRatePending>* theme_rate_pending = nullptr;
     Mailbox<Json>* theme = nullptr;
     Mailbox<Json>* ds_saved = nullptr;
 };
@@ -71,6 +72,10 @@ public:
 
 // Parses received messages and hands them over. One per feed thread (it keeps
 // the parser's buffers between messages).
+// Index names the top bar reads are always kept; of any other names in
+// "index_data" only this many are.
+constexpr size_t kIndexMaxOtherKeys = 32;
+
 class FeedDispatcher {
 public:
     FeedDispatcher();
@@ -80,7 +85,9 @@ public:
 
     // One whole message (UTF-8 JSON text). Everything is parsed before a
     // mailbox is touched, so a failing message writes nothing. Messages of
-    // an unknown type or without a text "type" are ignored. Throws FeedError.
+    // an unknown type or without a text "type" are ignored. A number beyond
+    // what a 64-bit integer or a double holds reads as null: a member that
+    // cannot be read, not a broken message. Throws FeedError.
     void dispatch(const char* data, size_t len, FeedTarget& target);
 
 private:

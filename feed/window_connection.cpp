@@ -2,9 +2,14 @@
 // connection handlers.
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/config.h"
 #include "app/debuglog.h"
+#include "app/guard.h"
 #include "feed/feed_client.h"
 #include "feed/feed_protocol.h"
 #include "feed/index_cache.h"
@@ -25,24 +30,47 @@ public:
     void set_connected(bool on) override {
         _life->run([&] { _win->_ws_connected = on; });
     }
-    void connected() override { hand_over(nullptr, {"_ws_connected_cb"}); }
-    void disconnected() override { hand_over(nullptr, {"_ws_disconnected_cb"}); }
     void message(const char* data, size_t len) override { _dispatcher.dispatch(data, len, *this); }
 
+    void connected() override { _queue("_ws_connected_cb"); }
+    void disconnected() override { _queue("_ws_disconnected_cb"); }
+
+    // A message handler that is queued already and has not started yet is
+    // not queued again: it reads the newest mailbox value when it runs, so a
+    // burst costs the GUI thread one run, not one per message.
     bool hand_over(const std::function<void(const FeedMailboxes&)>& write, FeedHandlers handlers) override {
         return _life->run([&] {
             if (write) write(_boxes);
             for (const char* h : {handlers.first, handlers.second})
-                if (h) QMetaObject::invokeMethod(_win, h, Qt::QueuedConnection);
+                if (h) _queue_once(h);
         });
     }
-    void index_merged(const Json& index) override {
-        if (_cache_file) write_index_cache(*_cache_file, index);  // a failed write is ignored
+    void index_merged(const Json&) override {
+        _life->run([&] { _win->_index_changed(); });
     }
 
 private:
+    void _queue(const char* h) {
+        _life->run([&] { QMetaObject::invokeMethod(_win, h, Qt::QueuedConnection); });
+    }
+    void _queue_once(const char* h) {
+        std::shared_ptr<std::atomic<bool>>& flag = _queued[h];
+        if (!flag) flag = std::make_shared<std::atomic<bool>>(false);
+        if (flag->exchange(true)) return;
+        DiroziVuv* win = _win;
+        QMetaObject::invokeMethod(
+            win,
+            [win, h, flag] {
+                flag->store(false);
+                QMetaObject::invokeMethod(win, h, Qt::DirectConnection);
+            },
+            Qt::QueuedConnection);
+    }
+
     DiroziVuv* _win;
     std::shared_ptr<Liveness> _life;
+    // Handler name (a literal of the dispatch) -> queued and not started yet.
+    std::unordered_map<std::string_view, std::shared_ptr<std::atomic<bool>>> _queued;
     FeedMailboxes _boxes;
     std::optional<QString> _cache_file;
     FeedDispatcher _dispatcher;
@@ -109,13 +137,38 @@ void DiroziVuv::request_data() {
     load_z_stats();
 }
 
+void DiroziVuv::_index_changed() {
+    if (_index_cache_dirty.exchange(true)) return;  // a write is due already
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!_index_cache_timer) {
+                _index_cache_timer = new QTimer(this);
+                _index_cache_timer->setSingleShot(true);
+                connect(_index_cache_timer, &QTimer::timeout, this,
+                        [this] { guarded("DiroziVuv::_write_index_cache", [&] { _write_index_cache(); }); });
+            }
+            if (!_index_cache_timer->isActive()) _index_cache_timer->start(1000);
+        },
+        Qt::QueuedConnection);
+}
+
+void DiroziVuv::_write_index_cache() {
+    if (!_index_cache_dirty.exchange(false)) return;
+    if (_index_cache_timer) _index_cache_timer->stop();
+    // Merges after this copy set the flag again and bring another write.
+    if (_index_cache_file) write_index_cache(*_index_cache_file, _ws_index_buf.get_or(Json::object()));  // failures ignored
+}
+
 void DiroziVuv::_close_feed() {
     if (_ws) _ws->stop();
+    _write_index_cache();
 }
 
 void DiroziVuv::_stop_feed() {
     _ws_life->end();
     if (_ws) _ws->stop();
+    _write_index_cache();  // the newest quotes for the next start
     _ws_connected = false;
     if (!_ws_thread) return;
     if (!_ws_thread->wait(5000)) {
@@ -130,7 +183,9 @@ void DiroziVuv::_stop_feed() {
 }
 
 void DiroziVuv::_ws_connected_cb() {
-    run_js(QStringLiteral("updatePlayBtn(true)"));
+    // The button shows what the live display really is (the user may have
+    // switched it off before the connection came back).
+    run_js(_ws_display ? QStringLiteral("updatePlayBtn(true)") : QStringLiteral("updatePlayBtn(false)"));
     run_js(QStringLiteral("updateStatus('키움 서버 연결 완료')"));
     _ws_send(feed_request("request_today_stocks"));
     _ws_send(feed_request("request_ds_saved"));

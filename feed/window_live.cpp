@@ -1,7 +1,10 @@
 // The main window's live list and hourly timeline.
 #include <QString>
+#include <QTimer>
 #include <cstdio>
 
+#include "app/guard.h"
+#include "app/json.h"
 #include "app/print.h"
 #include "feed/live_list.h"
 #include "shell/dirozivuv.h"
@@ -27,8 +30,41 @@ void DiroziVuv::_process_ws_data(const FeedStocks& stocks) {
     }
     prev_major_codes = std::move(u.major_codes);
     prev_major_list = std::move(u.major_list);
-    run_js(QStringLiteral("updateRealtime(JSON.stringify(") + QString::fromStdString(u.rows_json) + QStringLiteral("))"));
-    _status(u.status);
+    _draw_live(QStringLiteral("updateRealtime(JSON.stringify(") + QString::fromStdString(u.rows_json) + QStringLiteral("))"),
+               QStringLiteral("updateStatus(") + QString::fromStdString(json_quote(u.status)) + QStringLiteral(")"));
+}
+
+// A fast feed must not queue lists in the page faster than it draws them:
+// while one update is in the page the newest list waits, and goes when the
+// page is done (older waiting lists are never drawn).
+void DiroziVuv::_draw_live(QString rows_script, QString status_script) {
+    if (_rt_in_flight) {
+        _rt_next.emplace(std::move(rows_script), std::move(status_script));
+        return;
+    }
+    _rt_in_flight = true;
+    const unsigned seq = ++_rt_seq;
+    run_js(rows_script);
+    run_js(status_script);
+    if (!_rt_guard) {
+        _rt_guard = new QTimer(this);
+        _rt_guard->setSingleShot(true);
+        connect(_rt_guard, &QTimer::timeout, this,
+                [this] { guarded("DiroziVuv::_live_drawn", [&] { _live_drawn(_rt_seq); }); });
+    }
+    _rt_guard->start(_rt_guard_ms);
+    _page_ack([this, seq] { _live_drawn(seq); });
+}
+
+void DiroziVuv::_live_drawn(unsigned seq) {
+    // A late answer for an update the guard gave up on is not this one's.
+    if (!_rt_in_flight || seq != _rt_seq) return;
+    _rt_in_flight = false;
+    if (_rt_guard) _rt_guard->stop();
+    if (!_rt_next) return;
+    auto next = std::move(*_rt_next);
+    _rt_next.reset();
+    _draw_live(std::move(next.first), std::move(next.second));
 }
 
 void DiroziVuv::_capture_timeline(int hour) {

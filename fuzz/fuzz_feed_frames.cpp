@@ -22,8 +22,8 @@ namespace {
 
 struct Target : FeedTarget {
     Mailbox<FeedStocksPtr> data;
-    Mailbox<Json> zone, ds, price, support_line, min_chart, today, all_close, index, theme_rate_pending, theme,
-        ds_saved;
+    Mailbox<Json> zone, ds, price, support_line, min_chart, today, all_close, index, theme, ds_saved;
+    Mailbox<ThemeRatePending> theme_rate_pending;
     FeedMailboxes boxes{&data, &zone, &ds, &price, &support_line, &min_chart, &today, &all_close, &index,
                         &theme_rate_pending, &theme, &ds_saved};
     int writes = 0, queued = 0;
@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // What the mailboxes hold can be written out again.
     if (auto v = t.ds.get()) (void)json_dump(*v);
-    if (auto v = t.theme_rate_pending.get()) (void)json_dump_kept(*v);
+    if (auto v = t.theme_rate_pending.get())
+        for (const Json& u : v->updates()) (void)json_dump_kept(u);
     if (auto v = t.data.get(); v && *v)
         for (const FeedStock& s : (*v)->stocks) (void)s.fault.size();
     return 0;

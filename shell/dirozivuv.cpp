@@ -173,6 +173,7 @@ DiroziVuv::DiroziVuv() : QMainWindow(nullptr) {
 }
 
 DiroziVuv::~DiroziVuv() {
+    _page_life.reset();
     _stop_feed();
     // The view goes before the application object does.
     delete web;
@@ -248,6 +249,19 @@ void DiroziVuv::run_js(const QString& code) {
 
 void DiroziVuv::_run_js_now(const QString& code) {
     if (web) web->page()->runJavaScript(code);
+}
+
+void DiroziVuv::_page_ack(std::function<void()> done) {
+    if (!web) {
+        done();
+        return;
+    }
+    // Scripts run in the order sent; the answer to this one comes after them.
+    // The page may answer while the window is being taken down: then nothing.
+    std::weak_ptr<const int> life = _page_life;
+    web->page()->runJavaScript(QStringLiteral("0"), [life, done](const QVariant&) {
+        if (life.lock()) guarded("DiroziVuv::_page_ack", [&] { done(); });
+    });
 }
 
 void DiroziVuv::_on_web_loaded(bool ok) {

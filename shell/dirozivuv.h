@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "feed/live_json.h"
 #include "feed/live_stock.h"
 #include "feed/price_refresh.h"
+#include "feed/theme_rate_pending.h"
 #include "feed/liveness.h"
 #include "shell/mailbox.h"
 
@@ -77,6 +79,9 @@ public:
     QSizeGrip* sizegrip = nullptr;
     QString _html_file;
     bool _web_loaded_once = false;
+    // Gone first thing when the window goes: page answers that come later
+    // find nothing to call.
+    std::shared_ptr<const int> _page_life = std::make_shared<const int>(0);
 
     // ---- market feed ------------------------------------------------------
     std::atomic<bool> _ws_connected{false};
@@ -90,6 +95,10 @@ public:
     FeedTimings _ws_timings;  // tests shorten them before the feed starts
     std::optional<QString> _index_cache_file;
     Mailbox<Json> _ws_index_buf;  // merged by the feed thread
+    // Set by the feed thread after a merge; the cache file is rewritten from
+    // the GUI thread at most once a second (and when the window goes).
+    std::atomic<bool> _index_cache_dirty{false};
+    QTimer* _index_cache_timer = nullptr;
     _DummyKiwoom kiwoom;
     QVector<LiveStock> current_top_stocks;
     std::unordered_set<std::string> prev_major_codes;
@@ -111,7 +120,15 @@ public:
     QTimer* high_price_timer = nullptr;
     QTimer* auto_refresh_timer = nullptr;
     bool _ws_display = true;
-    Mailbox<Json> _ws_theme_buf, _ws_zone_buf, _ws_theme_rate_pending;
+    // One live-list update in the page at a time: while one is being drawn,
+    // only the newest list after it waits (rows script, status script).
+    bool _rt_in_flight = false;
+    unsigned _rt_seq = 0;  // the update in the page
+    std::optional<std::pair<QString, QString>> _rt_next;
+    QTimer* _rt_guard = nullptr;  // a page that never answers does not stop the list
+    int _rt_guard_ms = 3000;
+    Mailbox<Json> _ws_theme_buf, _ws_zone_buf;
+    Mailbox<ThemeRatePending> _ws_theme_rate_pending;
     Mailbox<FeedStocksPtr> _ws_data_buf;  // the newest live list
     Mailbox<Json> _ws_ds_buf, _ws_price_buf, _ws_support_line_buf, _ws_min_chart_buf, _ws_today_buf,
         _ws_all_close_buf, _ws_ds_saved_buf;
@@ -171,6 +188,8 @@ public:
     virtual void auto_fetch_high_prices();
     virtual void _capture_timeline(int hour);
     void _process_ws_data(const FeedStocks& stocks);
+    void _draw_live(QString rows_script, QString status_script);
+    void _live_drawn(unsigned seq);
     // Entry and exit alerts of the main zone: mode "first", "enter" or "leave".
     virtual void show_alert(const QStringList& names, const QString& mode);
     virtual void request_data();
@@ -185,6 +204,9 @@ public:
     // more, the connection closes, and the thread is joined (bounded).
     void _stop_feed();
     virtual void _request_index();
+    // The feed thread's word that the index map changed (any thread).
+    void _index_changed();
+    void _write_index_cache();
     void manual_save_stocks();
     void manual_fetch_high_prices();
     void toggle_auto_refresh();
@@ -260,6 +282,9 @@ protected:
 
     // The one place scripts reach the page (GUI thread).
     virtual void _run_js_now(const QString& code);
+    // Calls `done` on the GUI thread once the page has run every script sent
+    // before this call.
+    virtual void _page_ack(std::function<void()> done);
 
 private:
     void setup_ui();

@@ -217,7 +217,9 @@ private slots:
         QCOMPARE(dump_or_empty(loop.rec.boxes.theme.get()), std::string(R"([{"themenm": "로봇"}])"));
         QCOMPARE(dump_or_empty(loop.rec.boxes.today.get()),
                  std::string(R"({"type": "today_stocks", "date": "2026-01-05", "stocks": [{"name": "삼성전자"}]})"));
-        QCOMPARE(json_dump(loop.rec.boxes.theme_rate_pending.get()->at("A")["rate"]), std::to_string(burst - 1));
+        const ThemeRatePending pending = *loop.rec.boxes.theme_rate_pending.get();
+        QCOMPARE(pending.size(), size_t(1));
+        QCOMPARE(json_dump(pending.updates().at(0)["rate"]), std::to_string(burst - 1));
         QCOMPARE(peer.count(), 1);
         QCOMPARE(count_lines(debug_log_lines(), "[WARN]"), 0);
     }

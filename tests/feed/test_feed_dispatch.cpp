@@ -185,6 +185,68 @@ private slots:
         QCOMPARE(b.cache_writes.size(), 2);
     }
 
+    // Unknown index names cannot grow the map (and the cache file) without
+    // end; the three the top bar reads always get in.
+    void indexKeepsBoundedOtherNames() {
+        FeedDispatcher d;
+        FeedBoxes b;
+        std::string many = R"({"type": "index_data", "data": {)";
+        for (size_t i = 0; i < kIndexMaxOtherKeys + 50; ++i) many += "\"x" + std::to_string(i) + "\": 1, ";
+        many += R"("usd": {"price": 1}}})";
+        feed(d, b, many);
+        feed(d, b, R"({"type": "index_data", "data": {"x0": 2, "new": 1, "kospi": {"price": 2}, "kosdaq": {"price": 3}}})");
+        const Json idx = *b.index.get();
+        QCOMPARE(idx.size(), kIndexMaxOtherKeys + 3);
+        QCOMPARE(json_dump(idx["x0"]), std::string("2"));  // known names still change
+        QVERIFY(!idx.contains("new"));
+        QVERIFY(!idx.contains("x" + std::to_string(kIndexMaxOtherKeys)));
+        for (const char* k : {"kospi", "kosdaq", "usd"}) QVERIFY(idx.contains(k));
+    }
+
+    // A number the parser cannot hold (beyond 64 bits, beyond a double) is a
+    // member that cannot be read; the message still counts.
+    void oversizedNumbersReadAsNull_data() {
+        QTest::addColumn<QString>("number");
+        QTest::newRow("2^64") << "18446744073709551616";
+        QTest::newRow("below -2^63") << "-9223372036854775809";
+        QTest::newRow("forty digits") << "1234567890123456789012345678901234567890";
+        QTest::newRow("1e400") << "1e400";
+    }
+    void oversizedNumbersReadAsNull() {
+        QFETCH(QString, number);
+        FeedDispatcher d;
+        FeedBoxes b;
+        const std::string n = number.toStdString();
+        // (the name holds number-like text inside a string, quotes escaped)
+        feed(d, b, "{\"type\": \"data\", \"stocks\": [{\"code\": \"A\", \"name\": \"\\\"1e999\\\" 99999999999999999999\", "
+                   "\"price\": " + n + ", \"rate\": 1.5}], \"extra\": [" + n + "]}");
+        QCOMPARE(b.queued, QStringList{"_ws_data_cb"});
+        const FeedStock& s = b.data.get_or(nullptr)->stocks.at(0);
+        QVERIFY(s.bad != 0);  // the price could not be read
+        QCOMPARE(s.name, std::string("\"1e999\" 99999999999999999999"));  // texts stay as they are
+        QVERIFY(!s.rate.is_integer && s.rate.decimal == 1.5);
+        feed(d, b, R"({"type": "today_stocks", "date": "2026-01-05", "v": )" + n + R"(, "w": 18446744073709551615})");
+        QCOMPARE(dump(b.today.get()), std::string(R"({"type": "today_stocks", "date": "2026-01-05", "v": null, "w": 18446744073709551615})"));
+        // What is not JSON stays not JSON.
+        QVERIFY_EXCEPTION_THROWN(feed(d, b, R"({"type": "data", "stocks": [], "x": 012})"), FeedError);
+        QVERIFY_EXCEPTION_THROWN(feed(d, b, "{\"type\": \"data\", \"x\": " + n + "x}"), FeedError);
+    }
+
+    void themeRatesHaveABoundOfCodes() {
+        FeedDispatcher d;
+        FeedBoxes b;
+        for (size_t i = 0; i < ThemeRatePending::kMaxCodes + 10; ++i)
+            feed(d, b, R"({"type": "theme_rate_update", "code": "C)" + std::to_string(i) + R"(", "rate": 1})");
+        feed(d, b, R"({"type": "theme_rate_update", "code": "C0", "rate": 9})");
+        ThemeRatePending p = *b.theme_rate_pending.get();
+        QCOMPARE(p.size(), ThemeRatePending::kMaxCodes);
+        QCOMPARE(b.queued.size(), int(ThemeRatePending::kMaxCodes) + 1);  // nothing queued for what was dropped
+        QCOMPARE(json_dump(p.updates().front()["rate"]), std::string("9"));
+        QCOMPARE(p.take().size(), ThemeRatePending::kMaxCodes);
+        QVERIFY(p.empty());
+        QVERIFY(p.put("C1", Json(1)));
+    }
+
     void themeRatesCollapsePerCode() {
         FeedDispatcher d;
         FeedBoxes b;
@@ -198,9 +260,9 @@ private slots:
         feed(d, b, R"({"type": "theme_rate_update", "code": "A", "rate": 2.5})");
         feed(d, b, R"({"type": "theme_rate_update", "code": "A", "price": 120, "value": 12.5, "rate": 3})");
         QCOMPARE(b.queued, QStringList({"_ws_theme_rate_cb", "_ws_theme_rate_cb", "_ws_theme_rate_cb", "_ws_theme_rate_cb"}));
-        Json pending = *b.theme_rate_pending.get();
         QStringList values;
-        for (auto& [k, v] : pending.items()) values << qs(json_dump_kept(v));
+        const ThemeRatePending pending = *b.theme_rate_pending.get();
+        for (const Json& v : pending.updates()) values << qs(json_dump_kept(v));
         QCOMPARE(values, QStringList({R"({"code": "A", "rate": 3, "value": 12.5, "price": 120})",
                                       R"({"code": "B", "rate": -1.234, "value": 0, "price": 0})"}));
         // A code that no map can key ends the connection.

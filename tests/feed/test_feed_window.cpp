@@ -141,6 +141,64 @@ private slots:
         QCOMPARE(count_lines(lines, "[WARN] WS 끊김 → 5초 후 재연결 시도"), 1);
     }
 
+    // Floods of every kind keep the connection, the window answering and the
+    // files bounded: thousands of lists are handled as a few runs with the
+    // newest drawn, 150,000 distinct rate codes stop at the map's bound, and
+    // 2,000 index messages end in a cache with the newest quote.
+    void floodsKeepTheConnection() {
+        QDir().mkpath(tmp.path() + "/Pelamir");
+        const QString cache = tmp.path() + "/Pelamir/index_cache.json";
+        QFile::remove(cache);
+        const int base = peer->count();
+        const int lists = 2000, codes = 150000, quotes = 2000;
+        peer->on_connect = [=](int, QWebSocket* ws) {
+            for (int i = 0; i < lists; ++i)
+                ws->sendTextMessage(QString(R"({"type": "data", "stocks": [{"code": "A", "name": "S%1", "rate": 12.5, "value": 9000, "zone": "주력 영역"}]})").arg(i));
+            for (int i = 0; i < codes; ++i)
+                ws->sendTextMessage(QString(R"({"type": "theme_rate_update", "code": "C%1", "rate": 1.5})").arg(i));
+            for (int i = 0; i < quotes; ++i)
+                ws->sendTextMessage(QString(R"({"type": "index_data", "data": {"usd": {"price": %1}, "n%1": 1}})").arg(i));
+            // A number beyond 64 bits is a member that cannot be read, not a broken frame.
+            ws->sendTextMessage(R"({"type": "data", "stocks": [{"code": "B", "name": "LAST", "rate": 12.5, "value": 9000, "zone": "주력 영역", "m_cap": 5}], "n": 18446744073709551616})");
+        };
+        FeedWindow w;
+        w._ws_timings = timings(300);
+        // The window keeps answering: a timer's longest gap during the flood.
+        QElapsedTimer gap;
+        qint64 longest = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.restart());
+        });
+        gap.start();
+        tick.start(20);
+        w._start_websocket();
+        auto drawn = [&] {
+            QStringList out;
+            for (const QString& s : w.scripts)
+                if (s.startsWith("updateRealtime(")) out << s;
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!drawn().isEmpty() && drawn().last().contains("LAST"), 60000);
+        tick.stop();
+        qInfo("lists drawn: %d of %d, longest gap %lld ms", int(drawn().size()), lists + 1, longest);
+        QVERIFY2(drawn().size() < lists / 4, qPrintable(QString::number(drawn().size())));
+        QVERIFY2(longest < 3000, qPrintable(QString::number(longest)));
+        QCOMPARE(w._ws_theme_rate_pending.get()->size(), ThemeRatePending::kMaxCodes);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(cache).size() > 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(json_dump((*w._ws_index_buf.get())["usd"]["price"]), std::to_string(quotes - 1), 5000);
+        w.close();  // the newest quote reaches the file when the window goes
+        QFile f(cache);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        Json file;
+        QVERIFY(json_parse(f.readAll(), &file));
+        QCOMPARE(json_dump(file["usd"]["price"]), std::to_string(quotes - 1));
+        QVERIFY(file.size() <= kIndexMaxOtherKeys + 3);
+        QCOMPARE(peer->count(), base + 1);
+        QCOMPARE(count_lines(debug_log_lines(), "WS 수신 오류"), 0);
+        peer->on_connect = nullptr;
+    }
+
     void windowGoingClosesTheFeed() {
         const int base = peer->count();
         // A burst is in flight while the window goes.

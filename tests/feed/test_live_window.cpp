@@ -14,10 +14,23 @@ using namespace pelamir;
 class Window : public DiroziVuv {
 public:
     QStringList scripts, alerts;
+    // The page answers at once unless the test holds its answers.
+    bool hold = false;
+    std::vector<std::function<void()>> held;
     void show_alert(const QStringList& names, const QString& mode) override { alerts << mode + ":" + names.join(","); }
+    QStringList rows() const {
+        QStringList out;
+        for (const QString& s : scripts)
+            if (s.startsWith("updateRealtime(")) out << s;
+        return out;
+    }
 
 protected:
     void _run_js_now(const QString& code) override { scripts << code; }
+    void _page_ack(std::function<void()> done) override {
+        if (hold) held.push_back(std::move(done));
+        else done();
+    }
 };
 
 static FeedStock fs(const char* name, double rate, double value, const char* zone) {
@@ -94,6 +107,53 @@ private slots:
         QCOMPARE(w.current_top_stocks[0].name, std::string("가"));
         QCOMPARE(w.prev_major_codes.count("가"), size_t(1));
         QCOMPARE(w.alerts.size(), 1);
+    }
+
+    // While an update is in the page, lists are worked out (alerts advance
+    // with each) but only the newest waits; it goes when the page is done.
+    void onePageUpdateInFlight() {
+        Window w;
+        w.hold = true;
+        const char* names[] = {"가", "나", "다", "라"};
+        for (const char* n : names) {
+            w._ws_data_buf.put(list({fs(n, 12, 12000, "주력 영역")}));
+            w._ws_data_cb();
+        }
+        QCOMPARE(w.alerts, QStringList({"first:가", "enter:나", "leave:가", "enter:다", "leave:나", "enter:라", "leave:다"}));
+        QCOMPARE(w.rows().size(), 1);
+        QVERIFY(w.rows()[0].contains("\"가\""));
+        QCOMPARE(w.scripts.size(), 2);  // the rows and their status
+        QCOMPARE(w.held.size(), size_t(1));
+        auto done = std::move(w.held.front());
+        w.held.clear();
+        done();
+        QCOMPARE(w.rows().size(), 2);
+        QVERIFY(w.rows()[1].contains("\"라\""));
+        QCOMPARE(w.held.size(), size_t(1));
+        w.held.front()();
+        w.held.clear();
+        QCOMPARE(w.rows().size(), 2);  // nothing newer waited
+        w.held.clear();
+    }
+
+    // A page that never answers holds the list back only for the guard's time;
+    // its late answer does not end the next update early.
+    void silentPageDoesNotStopTheList() {
+        Window w;
+        w.hold = true;
+        w._rt_guard_ms = 200;
+        w._ws_data_buf.put(list({fs("가", 12, 12000, "주력 영역")}));
+        w._ws_data_cb();
+        w._ws_data_buf.put(list({fs("나", 12, 12000, "주력 영역")}));
+        w._ws_data_cb();
+        QCOMPARE(w.rows().size(), 1);
+        QTRY_COMPARE(w.rows().size(), 2);
+        w._ws_data_buf.put(list({fs("다", 12, 12000, "주력 영역")}));
+        w._ws_data_cb();
+        w.held.front()();  // the first update's late answer
+        QCOMPARE(w.rows().size(), 2);
+        w.held.back()();
+        QCOMPARE(w.rows().size(), 3);
     }
 
     void alertsOffStillAdvanceTheState() {
