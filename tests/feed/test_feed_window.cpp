@@ -199,6 +199,23 @@ private slots:
         peer->on_connect = nullptr;
     }
 
+    // The live button after a (re)connect shows the live display as the user
+    // left it.
+    void liveButtonAfterConnectShowsTheSwitch() {
+        const int base = peer->count();
+        FeedWindow w;
+        w._ws_timings = timings(300);
+        w.toggle_timer();  // the user switched the live display off
+        w.scripts.clear();
+        w._start_websocket();
+        QTRY_COMPARE(peer->texts(base).size(), 3);
+        QTRY_COMPARE(w.feedScripts(), QStringList({"updatePlayBtn(false)", "updateStatus('키움 서버 연결 완료')"}));
+        peer->ws(base)->close();
+        QTRY_COMPARE_WITH_TIMEOUT(peer->texts(base + 1).size(), 3, 5000);
+        QTRY_COMPARE(w.feedScripts().mid(2), QStringList({"updateStatus('키움 서버 재연결 중...')", "updatePlayBtn(false)",
+                                                           "updateStatus('키움 서버 연결 완료')"}));
+    }
+
     void windowGoingClosesTheFeed() {
         const int base = peer->count();
         // A burst is in flight while the window goes.
