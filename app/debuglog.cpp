@@ -3,15 +3,19 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 namespace pelamir {
 
@@ -41,43 +45,182 @@ std::string _get_debug_log_path() {
     }
 }
 
+namespace {
+
+std::string timestamp() {
+    char ts[32];
+    std::time_t now = std::time(nullptr);
+    std::tm lt{};
+    localtime_r(&now, &lt);
+    std::strftime(ts, sizeof ts, "%Y-%m-%d %H:%M:%S", &lt);
+    return ts;
+}
+
+int64_t monotonic_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// One entry's text with every line break as CR LF.
+std::string entry_text(const std::string& level, const std::string& msg) {
+    const std::string body = "[" + timestamp() + "] [" + level + "] " + msg + "\n";
+    std::string entry;
+    entry.reserve(body.size() + 8);
+    for (size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == '\r') {
+            entry += "\r\n";
+            if (i + 1 < body.size() && body[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            entry += "\r\n";
+        } else {
+            entry += c;
+        }
+    }
+    return entry;
+}
+
+void append_to_file(const std::string& text) {
+    const std::string path = _get_debug_log_path();
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w <= 0) break;
+        p += w;
+        left -= static_cast<size_t>(w);
+    }
+    ::close(fd);
+}
+
+// The log's memory of the run. Made once and never destroyed, so entries
+// written while the process ends still find it.
+struct LogState {
+    pthread_mutex_t m = PTHREAD_MUTEX_INITIALIZER;
+    size_t cap = kDebugLogRunCap;
+    int window_ms = kDebugLogRepeatWindowMs;
+    size_t written = 0;
+    bool stopped = false;
+    struct Recent {
+        std::string level, msg;
+        int64_t since = 0;  // when it was last written
+        long repeats = 0;   // held back since then
+    };
+    std::vector<Recent> recent;  // a few distinct entries, oldest first
+};
+constexpr size_t kRecentEntries = 16;
+
+void flush_now();
+
+LogState& state() {
+    static LogState* s = [] {
+        auto* st = new LogState;
+        std::atexit(flush_now);
+        return st;
+    }();
+    return *s;
+}
+
+// Writes under the cap; the entry that would cross it is replaced by the
+// last line of the run.
+void write_capped(LogState& s, const std::string& text) {
+    if (s.stopped) return;
+    if (s.written + text.size() > s.cap) {
+        s.stopped = true;
+        append_to_file(entry_text("WARN", "디버그 로그가 이번 실행의 한도(" + std::to_string(s.cap) +
+                                              " 바이트)에 이르러 이후 항목은 기록하지 않습니다"));
+        return;
+    }
+    s.written += text.size();
+    append_to_file(text);
+}
+
+std::string first_line(const std::string& msg) {
+    std::string l = msg.substr(0, msg.find_first_of("\r\n"));
+    if (l.size() > 120) {
+        size_t cut = 120;
+        while (cut > 0 && (static_cast<unsigned char>(l[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        l = l.substr(0, cut) + "…";
+    }
+    return l;
+}
+
+void write_repeats(LogState& s, LogState::Recent& r) {
+    if (r.repeats <= 0) return;
+    write_capped(s, entry_text(r.level, "(같은 항목 " + std::to_string(r.repeats) + "회 반복: " + first_line(r.msg) + ")"));
+    r.repeats = 0;
+}
+
+void flush_now() {
+    LogState& s = state();
+    pthread_mutex_lock(&s.m);
+    try {
+        for (LogState::Recent& r : s.recent) write_repeats(s, r);
+    } catch (...) {
+    }
+    pthread_mutex_unlock(&s.m);
+}
+
+}  // namespace
+
 void debug_log(const std::string& msg, const std::string& level) {
     try {
-        std::string path = _get_debug_log_path();
-        char ts[32];
-        std::time_t now = std::time(nullptr);
-        std::tm lt{};
-        localtime_r(&now, &lt);
-        std::strftime(ts, sizeof ts, "%Y-%m-%d %H:%M:%S", &lt);
-        std::string body = "[" + std::string(ts) + "] [" + level + "] " + msg + "\n";
-        // Every line break of the entry becomes CR LF.
-        std::string entry;
-        entry.reserve(body.size() + 8);
-        for (size_t i = 0; i < body.size(); ++i) {
-            char c = body[i];
-            if (c == '\r') {
-                entry += "\r\n";
-                if (i + 1 < body.size() && body[i + 1] == '\n') ++i;
-            } else if (c == '\n') {
-                entry += "\r\n";
+        LogState& s = state();
+        pthread_mutex_lock(&s.m);
+        try {
+            const int64_t now = monotonic_ms();
+            // Repeats whose window is over are counted out first, in order.
+            for (LogState::Recent& r : s.recent)
+                if (r.repeats > 0 && now - r.since >= s.window_ms) write_repeats(s, r);
+            auto it = std::find_if(s.recent.begin(), s.recent.end(),
+                                   [&](const LogState::Recent& r) { return r.msg == msg && r.level == level; });
+            if (it != s.recent.end() && now - it->since < s.window_ms) {
+                ++it->repeats;
             } else {
-                entry += c;
+                if (it != s.recent.end()) {
+                    s.recent.erase(it);
+                } else if (s.recent.size() >= kRecentEntries) {
+                    write_repeats(s, s.recent.front());
+                    s.recent.erase(s.recent.begin());
+                }
+                write_capped(s, entry_text(level, msg));
+                s.recent.push_back({level, msg, now, 0});
             }
+        } catch (...) {
         }
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) return;
-        const char* p = entry.data();
-        size_t left = entry.size();
-        while (left > 0) {
-            ssize_t w = ::write(fd, p, left);
-            if (w <= 0) break;
-            p += w;
-            left -= static_cast<size_t>(w);
-        }
-        ::close(fd);
+        pthread_mutex_unlock(&s.m);
     } catch (...) {
         // the entry is lost; nothing is reported
     }
+}
+
+void debug_log_flush() { flush_now(); }
+
+size_t debug_log_run_cap() {
+    LogState& s = state();
+    pthread_mutex_lock(&s.m);
+    const size_t c = s.cap;
+    pthread_mutex_unlock(&s.m);
+    return c;
+}
+
+void set_debug_log_repeat_window(int ms) {
+    LogState& s = state();
+    pthread_mutex_lock(&s.m);
+    s.window_ms = ms;
+    pthread_mutex_unlock(&s.m);
+}
+
+void set_debug_log_run_cap(size_t bytes) {
+    LogState& s = state();
+    pthread_mutex_lock(&s.m);
+    s.cap = bytes;
+    s.written = 0;
+    s.stopped = false;
+    pthread_mutex_unlock(&s.m);
 }
 
 static std::string demangle(const char* name) {

@@ -11,8 +11,23 @@ namespace pelamir {
 std::string _get_debug_log_path();
 
 // Appends one entry; never fails towards the caller, safe from any thread and
-// during process exit (plain POSIX calls, nothing cached).
+// during process exit (plain POSIX calls; the file is opened per entry).
+// The log stays bounded: an entry that repeats one written less than
+// kDebugLogRepeatWindowMs before is not written again, and one line with how
+// often it came follows once that window is over (with the next entry, or at
+// exit); and one run writes at most debug_log_run_cap() bytes, the last line
+// saying that the log stops there.
 void debug_log(const std::string& msg, const std::string& level = "INFO");
+
+constexpr int kDebugLogRepeatWindowMs = 2000;
+constexpr size_t kDebugLogRunCap = size_t(8) << 20;
+// Writes the counts of repeats still held back (the process does at exit).
+void debug_log_flush();
+// The cap of this run and the repeat window (tests change them: a small cap;
+// no window where a loop runs many times faster than it really does).
+size_t debug_log_run_cap();
+void set_debug_log_run_cap(size_t bytes);
+void set_debug_log_repeat_window(int ms);
 
 // The error's kind, its message and where it was caught; formats the trace,
 // writes it at "ERROR" and hands it to standard error.

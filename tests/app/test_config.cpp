@@ -118,6 +118,50 @@ private slots:
         QVERIFY(QFileInfo(QString::fromStdString(_get_debug_log_path())).isDir());
     }
 
+    // A flood of one entry is written once, then one line with its count; two
+    // entries taking turns are each counted; after the window an entry is
+    // written again.
+    void repeatsAreWrittenOnceWithACount() {
+        for (int i = 0; i < 1000; ++i) debug_log("WS 수신 오류 (연결 끊김): bad frame", "WARN");
+        for (int i = 0; i < 10; ++i) {
+            debug_log("turn A");
+            debug_log("turn B\nsecond line");
+        }
+        debug_log_flush();
+        QStringList lines = logText().split("\r\n", Qt::SkipEmptyParts);
+        for (QString& l : lines)
+            if (l.startsWith('[')) l = l.mid(22);
+        QCOMPARE(lines, QStringList({QString::fromUtf8("[WARN] WS 수신 오류 (연결 끊김): bad frame"), "[INFO] turn A",
+                                     "[INFO] turn B", "second line",
+                                     QString::fromUtf8("[WARN] (같은 항목 999회 반복: WS 수신 오류 (연결 끊김): bad frame)"),
+                                     QString::fromUtf8("[INFO] (같은 항목 9회 반복: turn A)"),
+                                     QString::fromUtf8("[INFO] (같은 항목 9회 반복: turn B)")}));
+        set_debug_log_repeat_window(50);
+        QFile::remove(QString::fromStdString(_get_debug_log_path()));
+        debug_log("again");
+        QTest::qWait(80);
+        debug_log("again");
+        debug_log_flush();
+        QCOMPARE(logText().count("] [INFO] again\r\n"), 2);
+        QVERIFY(!logText().contains(QString::fromUtf8("반복")));
+        set_debug_log_repeat_window(kDebugLogRepeatWindowMs);
+    }
+
+    // One run's log stops growing at its cap; the last line says so.
+    void logStopsAtTheRunCap() {
+        set_debug_log_run_cap(2000);
+        for (int i = 0; i < 200; ++i) debug_log("entry " + std::to_string(i) + std::string(40, '.'));
+        const QString text = logText();
+        QVERIFY2(text.toUtf8().size() < 2000 + 300, qPrintable(QString::number(text.toUtf8().size())));
+        QVERIFY(text.contains("entry 0."));
+        QVERIFY(!text.contains("entry 199"));
+        QVERIFY(text.split("\r\n", Qt::SkipEmptyParts).last().contains(QString::fromUtf8("한도")));
+        debug_log("after the cap");
+        QCOMPARE(logText(), text);
+        set_debug_log_run_cap(kDebugLogRunCap);
+        QCOMPARE(debug_log_run_cap(), kDebugLogRunCap);
+    }
+
     void hookWritesKindMessageAndPlace() {
         try {
             throw OsError("disk full");

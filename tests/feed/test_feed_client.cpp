@@ -71,6 +71,9 @@ static FeedTimings fast() {
 class TestFeedClient : public QObject {
     Q_OBJECT
 private slots:
+    // The loops here pause 150 ms where the real one pauses 5 s: every attempt's
+    // lines are checked, so the log's repeat window is off.
+    void initTestCase() { set_debug_log_repeat_window(0); }
     void init() { clear_debug_log(); }
 
     void connectsAuthenticatesAndHandsOn() {
