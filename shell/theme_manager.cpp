@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "app/atomic_file.h"
 #include "app/config.h"
 #include "app/json.h"
 
@@ -48,10 +48,7 @@ QString ThemeManager::_load_pref() {
 
 void ThemeManager::_save_pref(const QString& name) {
     try {
-        QSaveFile f(paths().THEME_FILE);
-        if (!f.open(QIODevice::WriteOnly)) return;
-        f.write(QByteArray("{\"theme\": ") + QByteArray::fromStdString(json_quote(name.toStdString(), true)) + "}");
-        f.commit();
+        write_file_atomically(paths().THEME_FILE, "{\"theme\": " + json_quote(name.toStdString(), true) + "}");
     } catch (...) {
     }
 }

@@ -1,8 +1,9 @@
 #include "store/csv.h"
 
+#include "app/atomic_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -401,16 +402,7 @@ bool write_csv_file(const QString& path, const std::vector<CsvRow>& rows, const 
     } catch (const CsvError& e) {
         return fail(e.what());
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString().toStdString());
-    const qint64 size = static_cast<qint64>(data.size());
-    // commit() of Qt 5 does not notice a failed final flush and would put the
-    // cut-off temporary file in place of the store: flush and sync here, and
-    // drop the temporary file (by not committing) when either fails.
-    if (file.write(data.data(), size) != size || !file.flush()) return fail(file.errorString().toStdString());
-    if (::fdatasync(file.handle()) != 0) return fail(std::strerror(errno));
-    if (!file.commit()) return fail(file.errorString().toStdString());
-    return true;
+    return write_file_atomically(path, data, error);
 }
 
 }  // namespace pelamir

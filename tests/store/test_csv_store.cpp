@@ -1,6 +1,10 @@
 // The file form of both record stores: reading, writing and failing.
 #include <QtTest>
 
+#include <QProcess>
+#include <sys/mount.h>
+
+#include "app/debuglog.h"
 #include "store/ds_store.h"
 #include "store/pick_store.h"
 #include "store_fixture.h"
@@ -274,19 +278,68 @@ private slots:
         QVERIFY_EXCEPTION_THROWN(load_csv(), CsvError);
     }
 
+    // A real full disk and a read-only one (a small memory file system, so
+    // only where this process may mount one): the reason is the system's own.
+    void full_and_read_only_disk() {
+        if (::geteuid() != 0) QSKIP("mounting a small file system needs root");
+        const QString mnt = dir_->filePath("small-disk");
+        QVERIFY(QDir().mkpath(mnt));
+        if (::mount("tmpfs", mnt.toUtf8().constData(), "tmpfs", 0, "size=64k") != 0) QSKIP("cannot mount here");
+        struct Unmount {
+            QByteArray at;
+            ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+        } unmount{mnt.toUtf8()};
+        const QString target = mnt + "/profit_tracker.csv";
+        std::vector<CsvRow> old_rows(10, row_of(CSV_HEADERS, {{"종목명", "이전"}}));
+        QVERIFY(save_csv(old_rows, target));
+        const QByteArray before = read_bytes(target);
+        {  // the rest of the disk taken
+            QFile filler(mnt + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        std::vector<CsvRow> new_rows(400, row_of(CSV_HEADERS, {{"종목명", "새 행"}}));
+        auto attempt = [&] {
+            StdoutCapture cap;
+            const bool ok = save_csv(new_rows, target);
+            const QString out = cap.take();
+            return std::make_pair(ok, out);
+        };
+        auto [ok, out] = attempt();
+        QVERIFY(!ok);
+        QVERIFY2(out.contains("No space left on device"), qPrintable(out));
+        QCOMPARE(read_bytes(target), before);
+        QCOMPARE(QDir(mnt).entryList(QDir::Files).size(), 2);  // no temporary file left behind
+        QFile::remove(mnt + "/filler");
+        QVERIFY(::mount("tmpfs", mnt.toUtf8().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0);
+        std::tie(ok, out) = attempt();
+        QVERIFY(!ok);
+        QVERIFY2(out.contains("Read-only file system"), qPrintable(out));
+        QCOMPARE(read_bytes(target), before);
+    }
+
     // A save that cannot finish prints one line, reports false and leaves the
     // old content (or the lack of it) as it was.
+    // The line names the system's reason, and the debug log has it too.
     void failed_save_data() {
         QTest::addColumn<QString>("store");
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"parent is a file", "folder in its place", "write fails half-way", "value not UTF-8"}) {
-            QTest::newRow(qPrintable(QString("pick: ") + kind)) << QString("pick") << QString(kind);
-            QTest::newRow(qPrintable(QString("ds: ") + kind)) << QString("ds") << QString(kind);
+        QTest::addColumn<QString>("reason");
+        const std::pair<const char*, const char*> kinds[] = {{"parent is a file", "Not a directory"},
+                                                             {"folder in its place", "Is a directory"},
+                                                             {"write fails half-way", "File too large"},
+                                                             {"value not UTF-8", "not valid UTF-8"}};
+        for (const auto& [kind, reason] : kinds) {
+            QTest::newRow(qPrintable(QString("pick: ") + kind)) << QString("pick") << QString(kind) << QString(reason);
+            QTest::newRow(qPrintable(QString("ds: ") + kind)) << QString("ds") << QString(kind) << QString(reason);
         }
     }
     void failed_save() {
         QFETCH(QString, store);
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         const auto& columns = is_pick(store) ? CSV_HEADERS : DS_CSV_HEADERS;
         std::vector<CsvRow> old_rows;
         for (int i = 0; i < 20; ++i) old_rows.push_back(row_of(columns, {{"종목코드", std::to_string(i)}, {"종목명", "이전"}}));
@@ -322,6 +375,13 @@ private slots:
         QVERIFY2(out.length() > QString::fromUtf8(error_prefix(store)).length() + 1, qPrintable(out));
         QCOMPARE(out.count('\n'), 1);
         QVERIFY(out.endsWith('\n'));
+        QVERIFY2(out.contains(reason), qPrintable(out));
+        QVERIFY(!out.contains("Unknown error"));
+        if (kind != "write fails half-way") {  // the limit stopped the log as well
+            QFile log(QString::fromStdString(_get_debug_log_path()));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QVERIFY2(QString::fromUtf8(log.readAll()).contains("[ERROR] " + out.trimmed()), qPrintable(out));
+        }
 
         if (kind == "parent is a file") {
             QCOMPARE(read_bytes(dir_->filePath("plain")), QByteArray("not a folder"));
