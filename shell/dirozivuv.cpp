@@ -180,6 +180,8 @@ DiroziVuv::~DiroziVuv() {
     web = nullptr;
     delete bridge;
     bridge = nullptr;
+    // Each start writes a page file of its own; it is of no use after the run.
+    if (!_html_file.isEmpty()) QFile::remove(_html_file);
 }
 
 void DiroziVuv::_load_index_cache() {

@@ -1,5 +1,6 @@
 #include "sync/pick_merge.h"
 
+#include <QDate>
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,7 +58,8 @@ std::string make_key(const PickRow& row) {
 
 std::string make_name_key(const PickRow& row) { return row.get(KEY_DATE) + "|" + trim(row.get(KEY_NAME)); }
 
-MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local, std::vector<std::string>& printed) {
+MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local, std::vector<std::string>& printed,
+                               const std::string& today) {
     MergeCounts c;
     for (const Json& r : records)
         if (!r.is_object()) throw MergeShapeError("record is not an object");
@@ -79,7 +81,7 @@ MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local,
     kept.reserve(local.size());
     for (PickRow& row : local) {
         const std::string& date = row.get(KEY_DATE);
-        if (cleanup_holidays && !date.empty() && !server_dates.count(date)) {
+        if (cleanup_holidays && !date.empty() && date != today && !server_dates.count(date)) {
             printed.push_back("[동기화] 휴일/유효하지 않은 날짜 행 제거: " + date + " " + row.get(KEY_NAME));
             ++c.removed;
             continue;
@@ -146,7 +148,7 @@ static MergeResult failure(const std::string& kind) {
     return m;
 }
 
-MergeResult merge_reply_into_store(const ApiReply& reply, const QString& path) {
+MergeResult merge_reply_into_store(const ApiReply& reply, const QString& path, const std::string& today_given) {
     if (!reply.ok) return failure(reply.kind);
     try {
         Json records = Json::array();
@@ -162,7 +164,10 @@ MergeResult merge_reply_into_store(const ApiReply& reply, const QString& path) {
         }
         std::vector<PickRow> local = load_csv(path);
         std::vector<std::string> printed;
-        MergeCounts c = merge_pick_records(records, local, printed);
+        const std::string today = today_given.empty()
+                                      ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString()
+                                      : today_given;
+        MergeCounts c = merge_pick_records(records, local, printed, today);
         for (const std::string& line : printed) print_line(line);
         if (c.added > 0 || c.filled > 0 || c.removed > 0) {
             std::stable_sort(local.begin(), local.end(), [](const PickRow& a, const PickRow& b) {

@@ -32,11 +32,15 @@ std::string make_key(const PickRow& row);
 std::string make_name_key(const PickRow& row);
 
 // The merge of `records` into `local`, in memory. Printed lines go to
-// `printed`. Throws MergeShapeError for a record of the wrong shape.
-MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local, std::vector<std::string>& printed);
+// `printed`. Throws MergeShapeError for a record of the wrong shape. Rows
+// saved on `today` ("YYYY-MM-DD") survive the clean-up of days the server
+// does not know: the server learns of today's picks only later.
+MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local, std::vector<std::string>& printed,
+                               const std::string& today);
 
-// The whole merge for an already fetched reply, against the store at `path`.
-MergeResult merge_reply_into_store(const ApiReply& reply, const QString& path);
+// The whole merge for an already fetched reply, against the store at `path`;
+// today is the local date unless given.
+MergeResult merge_reply_into_store(const ApiReply& reply, const QString& path, const std::string& today = {});
 
 // Fetches "/data" and merges it into the pick store. GUI thread; blocks.
 MergeResult fetch_close_data_from_ubuntu(int timeout_s = 8);

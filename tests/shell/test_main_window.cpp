@@ -154,6 +154,18 @@ private slots:
         QVERIFY(!w.alert_cb_state);
     }
 
+    // The run's page file goes with the window.
+    void pageFileRemovedWithTheWindow() {
+        QString file;
+        {
+            ObservedWindow w;
+            QVERIFY(waitLoaded(w));
+            file = w._html_file;
+            QVERIFY(QFileInfo::exists(file));
+        }
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
     void themeSwitchSendsLookThenCardsThenTopbar() {
         ObservedWindow w;
         w.forward = false;

@@ -94,6 +94,13 @@ private slots:
             << QByteArray(R"({"records": [{"저장일": "2026-12-15", "종목코드": "3", "종목명": "다"}, {"저장일": "2026-12-16"}, {"저장일": "2026-12-17"}, {"저장일": "2026-12-18"}, {"저장일": "2026-12-19"}]})")
             << 4 << QString::fromUtf8("동기화 완료 — 신규 4건 추가")
             << QString::fromUtf8(R"([{"저장일": "2026-12-19"}, {"저장일": "2026-12-18"}, {"저장일": "2026-12-17"}, {"저장일": "2026-12-16"}, {"저장일": "2026-12-15", "종목코드": "3", "종목명": "다"}, {"종목코드": "0", "종목명": "날짜없음"}])");
+        // Today's picks (the 15:32 save, the feed's intake) wait for the server
+        // to learn of them; only other unknown days go.
+        QTest::newRow("five dates clean up, today's rows stay")
+            << QByteArray(R"([{"저장일": "2026-12-22", "종목코드": "9", "종목명": "오늘"}, {"저장일": "2026-12-21", "종목코드": "8", "종목명": "어제"}])")
+            << QByteArray(R"({"records": [{"저장일": "2026-12-15"}, {"저장일": "2026-12-16"}, {"저장일": "2026-12-17"}, {"저장일": "2026-12-18"}, {"저장일": "2026-12-19"}]})")
+            << 5 << QString::fromUtf8("동기화 완료 — 신규 5건 추가")
+            << QString::fromUtf8(R"([{"저장일": "2026-12-22", "종목코드": "9", "종목명": "오늘"}, {"저장일": "2026-12-19"}, {"저장일": "2026-12-18"}, {"저장일": "2026-12-17"}, {"저장일": "2026-12-16"}, {"저장일": "2026-12-15"}])");
         QTest::newRow("duplicate local key: the later row is updated")
             << QByteArray(R"([{"저장일": "2026-12-18", "종목코드": "1", "종목명": "가", "총점": "3"}, {"저장일": "2026-12-18", "종목코드": "1", "종목명": "가", "총점": "4"}])")
             << QByteArray(R"({"records": [{"저장일": "2026-12-18", "종목코드": "1", "종목명": "가", "총점": "6"}]})")
@@ -116,7 +123,7 @@ private slots:
         QFile::remove(store());
         QVERIFY(save_csv(rows_of(local), store()));
         const QByteArray before = bytes();
-        MergeResult m = merge_reply_into_store(reply_of(reply), store());
+        MergeResult m = merge_reply_into_store(reply_of(reply), store(), "2026-12-22");
         QCOMPARE(m.count, count);
         QCOMPARE(m.message, message);
         QCOMPARE(m.failed, message.startsWith("Ubuntu 연결 실패"));
@@ -128,7 +135,7 @@ private slots:
         std::vector<PickRow> local = rows_of(R"([{"저장일": "2026-12-01", "종목코드": "1", "종목명": "가"}, {"저장일": "2026-12-18", "종목코드": "111", "종목명": "나"}])");
         Json records = Json::parse(R"([{"저장일": "2026-12-15"}, {"저장일": "2026-12-16"}, {"저장일": "2026-12-17"}, {"저장일": "2026-12-19"}, {"저장일": "2026-12-18", "종목코드": "222", "종목명": "나"}])");
         std::vector<std::string> printed;
-        MergeCounts c = merge_pick_records(records, local, printed);
+        MergeCounts c = merge_pick_records(records, local, printed, "2026-12-22");
         QCOMPARE(c.removed, 2);
         QCOMPARE(printed, (std::vector<std::string>{"[동기화] 휴일/유효하지 않은 날짜 행 제거: 2026-12-01 가",
                                                     "[동기화] 잘못된 코드 행 제거: 2026-12-18 나 111"}));
