@@ -1,5 +1,5 @@
 // The live list end to end over loopback: a feed peer on a thread of its own
-// sends 200-stock "data" frames at 1, 10 and 50 per second; the real main
+// sends 200-stock "data" frames at 1, 10, 50 and 1,000 per second (a flood); the real main
 // window receives them through its feed thread and draws them in its page.
 // Every frame carries its sequence number as the price of a marker stock that
 // always ranks first; the peer notes when it sent each one, the window's live
@@ -356,7 +356,7 @@ int main(int argc, char** argv) {
         };
         std::vector<Phase> phases;
         int next = 1;
-        for (int rate : {1, 10, 50}) {
+        for (int rate : {1, 10, 50, 1000}) {
             phases.push_back({rate, next, rate * seconds});
             next += rate * seconds;
         }
@@ -440,6 +440,9 @@ int main(int argc, char** argv) {
                 std::printf("       newest frame (#%d) never drawn\n", last);
             if (p.rate == 10)
                 std::printf("       target p99 < 16 ms at 10/s: %s\n", quantile(drawn, 0.99) < 16 ? "met" : "MISSED");
+            if (p.rate == 1000)
+                std::printf("       flood: newest frame drawn within 1 s of the flood's end: %s\n",
+                            first_draw.count(last) && first_draw[last]->t1 - sent_at[last] < 1000 ? "met" : "MISSED");
         }
         std::printf("\nsent: frames the peer sent; drawn: distinct frames the page drew; calls: updateRealtime runs\n"
                     "(a frame drawn more than once counts each time); gui: live-handler runs in the window.\n"

@@ -210,6 +210,34 @@ private slots:
         QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
     }
 
+    // The address and key are read as each request is built: a changed
+    // setting counts from the next request on.
+    void settingsReadForEveryRequest() {
+        QByteArray keyA, keyB;
+        ServerThread a([&](const peer::Request& req) {
+            keyA = req.header("x-api-key");
+            peer::Response r;
+            r.body = "{}";
+            return r;
+        });
+        ServerThread b([&](const peer::Request& req) {
+            keyB = req.header("x-api-key");
+            peer::Response r;
+            r.body = "{}";
+            return r;
+        });
+        qputenv("UBUNTU_API_URL", a.base().toUtf8());
+        qputenv("UBUNTU_API_KEY", "key_a");
+        QVERIFY(DataServerApi::get("/data", std::nullopt, 2).ok);
+        qputenv("UBUNTU_API_URL", b.base().toUtf8());
+        qputenv("UBUNTU_API_KEY", "key_b");
+        QVERIFY(DataServerApi::get("/data", std::nullopt, 2).ok);
+        QCOMPARE(keyA, QByteArray("key_a"));
+        QCOMPARE(keyB, QByteArray("key_b"));
+        qunsetenv("UBUNTU_API_URL");
+        qunsetenv("UBUNTU_API_KEY");
+    }
+
     void baseWithSlashDoublesIt() {
         QCOMPARE(DataServerApi::build_url("http://h:8001/", "/data", std::nullopt), QString("http://h:8001//data"));
     }
