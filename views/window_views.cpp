@@ -3,6 +3,7 @@
 #include "shell/dirozivuv.h"
 #include "store/pick_store.h"
 #include "views/profit_view.h"
+#include "views/stats_view.h"
 
 namespace pelamir {
 
@@ -15,9 +16,14 @@ void DiroziVuv::refresh_profit_table() {
     if (std::optional<std::string> s = overrides_script(paths().MY_OVERRIDE_FILE)) run_js(QString::fromStdString(*s));
 }
 
+// The statistics tab: the 17 win-count records of the whole store. A store
+// that cannot be read ends the run before anything is sent.
+void DiroziVuv::refresh_stats_table() {
+    run_js(QString::fromStdString(stats_script(build_stats_records(load_csv()))));
+}
+
 // The other result views come with their tabs; until then each does nothing visible.
 void DiroziVuv::refresh_ds_tab() {}
-void DiroziVuv::refresh_stats_table() {}
 void DiroziVuv::refresh_history_tab() {}
 void DiroziVuv::refresh_today_tab() {}
 void DiroziVuv::ds_select_session(const QString&) {}

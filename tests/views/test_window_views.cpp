@@ -28,6 +28,7 @@ public:
     QStringList scripts;
     QStringList calls;
     bool realProfit = false;
+    bool realStats = false;
 
     void _start_websocket() override {}
     void _sync_and_load() override {}
@@ -41,7 +42,10 @@ public:
         calls << "refresh_profit_table";
         if (realProfit) DiroziVuv::refresh_profit_table();
     }
-    void refresh_stats_table() override { calls << "refresh_stats_table"; }
+    void refresh_stats_table() override {
+        calls << "refresh_stats_table";
+        if (realStats) DiroziVuv::refresh_stats_table();
+    }
     void refresh_history_tab() override { calls << "refresh_history_tab"; }
     void refresh_today_tab() override { calls << "refresh_today_tab"; }
     void refresh_theme_tab() override { calls << "refresh_theme_tab"; }
@@ -259,6 +263,40 @@ private slots:
         write_bytes(paths().CSV_FILE, QByteArray("저장일\r\n\xff\xfe"));
         w.scripts.clear();
         QVERIFY_EXCEPTION_THROWN(w.refresh_profit_table(), CsvError);
+        QVERIFY(w.scripts.isEmpty());
+    }
+
+    // The statistics refresh sends the list of the store as it is now, in one
+    // script; an unreadable store sends nothing.
+    void statsRefreshScript() {
+        ViewsWindow w;
+        w.realStats = true;
+        w.refresh_stats_table();
+        QCOMPARE(w.scripts.size(), 1);
+        QVERIFY(w.scripts[0].startsWith(QString::fromUtf8("updateStats(JSON.stringify([{\"label\": \"전 체  승 률\", "
+                                                          "\"total\": 0, \"wins\": 0, \"rate\": \"-\"")));
+
+        PickRow a = stored("2025-03-06", "1", "가"), b = stored("2025-03-07", "2", "나");
+        a.set("최종승패", "승");
+        b.set("최종승패", "패");
+        a.set("영역", "주력 영역");
+        QVERIFY(save_csv({a, b, stored("2025-03-07", "3", "다")}));
+        w.scripts.clear();
+        w.refresh_stats_table();
+        QCOMPARE(w.scripts.size(), 1);
+        const QString& s = w.scripts[0];
+        QVERIFY(s.startsWith("updateStats(JSON.stringify(") && s.endsWith("))"));
+        Json j;
+        QVERIFY(json_parse(s.mid(27, s.size() - 29).toStdString(), &j));
+        QCOMPARE(j.size(), size_t(17));
+        QCOMPARE(QString::fromStdString(json_dump_kept(j[0])),
+                 QString::fromUtf8("{\"label\": \"전 체  승 률\", \"total\": 2, \"wins\": 1, \"rate\": \"50.0%\", "
+                                   "\"type\": \"header\"}"));
+        QCOMPARE(QString::fromStdString(json_dump_kept(j[2]["rate"])), QString("\"100.0%\""));
+
+        write_bytes(paths().CSV_FILE, QByteArray("저장일\r\n\xff\xfe"));
+        w.scripts.clear();
+        QVERIFY_EXCEPTION_THROWN(w.refresh_stats_table(), CsvError);
         QVERIFY(w.scripts.isEmpty());
     }
 };
