@@ -670,11 +670,12 @@ private slots:
     }
     void setThemeRerunsRenderers() {
         QFETCH(bool, withData);
-        fixture(QStringLiteral("<div id=\"stDetail\" style=\"display:block\"></div>"));
-        // The card strips: the tabs' own where their panels have them, else stand-ins.
-        js(QStringLiteral("['pfC','myC'].forEach(function(id){var e=document.getElementById(id);"
+        fixture(QString());
+        // The card strips and the statistics detail view: the tabs' own where
+        // their panels have them, else stand-ins.
+        js(QStringLiteral("['pfC','myC','stDetail'].forEach(function(id){var e=document.getElementById(id);"
                           "if(!e){e=document.createElement('div');e.id=id;fx.appendChild(e);}"
-                          "e.setAttribute('data-built','1');})"));
+                          "if(id!=='stDetail')e.setAttribute('data-built','1');else e.style.display='block';})"));
         js(QStringLiteral(
             "window._rr=[];"
             "window.updateStats=function(d){_rr.push('stats:'+d);};"
@@ -691,7 +692,7 @@ private slots:
         QCOMPARE(str(QStringLiteral("_rr.join()")),
                  withData ? QStringLiteral("stats:S,profit:P,my,detail:K") : QString());
         // The detail view is reopened only while it shows; Z only while its panel is active.
-        js(QStringLiteral("_rr=[];stDetail.style.display='none';"
+        js(QStringLiteral("_rr=[];document.getElementById('stDetail').style.display='none';"
                           "document.querySelector('[data-t=\"Z분석\"]').click();_rr=[];setTheme(true,true);"));
         QCOMPARE(str(QStringLiteral("_rr.join()")),
                  withData ? QStringLiteral("stats:S,profit:P,my,z") : QStringLiteral("z"));
