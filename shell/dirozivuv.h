@@ -243,6 +243,9 @@ public:
     void _start_polls();
     void _show_briefing_popup();
     void open_timeline();
+    // Returns at once; the day's timeline from the data server redraws the
+    // history tab's heat map later.
+    virtual void _fetch_timeline_for_history(const QString& cur_date);
 
     // ---- popups ------------------------------------------------------------
     void capture_theme_cards();

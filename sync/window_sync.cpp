@@ -73,6 +73,7 @@ void DiroziVuv::fetch_ds_data_from_ubuntu() {}
 void DiroziVuv::_start_polls() {}
 void DiroziVuv::_show_briefing_popup() {}
 void DiroziVuv::open_timeline() {}
+void DiroziVuv::_fetch_timeline_for_history(const QString&) {}
 void DiroziVuv::_do_show_notice(const QString&, const QString&, const QString&) {}
 void DiroziVuv::_timeline_start_cb() {}
 void DiroziVuv::_briefing_update_cb() {}

@@ -2,8 +2,11 @@
 #include "app/config.h"
 #include "shell/dirozivuv.h"
 #include "store/pick_store.h"
+#include "views/history_view.h"
 #include "views/profit_view.h"
 #include "views/stats_view.h"
+#include "views/today_view.h"
+#include "views/view_rules.h"
 
 namespace pelamir {
 
@@ -22,13 +25,49 @@ void DiroziVuv::refresh_stats_table() {
     run_js(QString::fromStdString(stats_script(build_stats_records(load_csv()))));
 }
 
+// The today tab from the two newest save days. A store that cannot be read
+// ends the rebuild before anything is sent, and the tab keeps what it shows.
+void DiroziVuv::refresh_today_tab() { run_js(QString::fromStdString(today_script(build_today_payload(load_csv())))); }
+
+// The history tab at the day of the current position, then that day's
+// timeline from the data server for the heat map. The position survives as a
+// number and is brought into range here; with no day it stays as it is.
+void DiroziVuv::refresh_history_tab() {
+    const std::vector<PickRow> rows = load_csv();
+    const std::vector<std::string> days = save_days(rows);
+    history_dates.clear();
+    for (const std::string& d : days) history_dates << QString::fromStdString(d);
+    if (days.empty()) {
+        run_js(QString::fromUtf8(HISTORY_EMPTY_SCRIPT));
+        return;
+    }
+    history_date_idx = history_position(history_date_idx, static_cast<int>(days.size()));
+    const std::string& day = days[static_cast<size_t>(history_date_idx)];
+    run_js(QString::fromStdString(history_script(build_history_payload(rows, days, day))));
+    _fetch_timeline_for_history(QString::fromStdString(day));
+}
+
+void DiroziVuv::history_prev_date() {
+    ++history_date_idx;
+    refresh_history_tab();
+}
+
+void DiroziVuv::history_next_date() {
+    --history_date_idx;
+    refresh_history_tab();
+}
+
+// A day the list no longer holds (the store changed meanwhile) is ignored.
+void DiroziVuv::history_select_date(const QString& date_str) {
+    if (history_dates.isEmpty()) refresh_history_tab();
+    const int i = history_dates.indexOf(date_str);
+    if (i < 0) return;
+    history_date_idx = i;
+    refresh_history_tab();
+}
+
 // The other result views come with their tabs; until then each does nothing visible.
 void DiroziVuv::refresh_ds_tab() {}
-void DiroziVuv::refresh_history_tab() {}
-void DiroziVuv::refresh_today_tab() {}
 void DiroziVuv::ds_select_session(const QString&) {}
-void DiroziVuv::history_select_date(const QString&) {}
-void DiroziVuv::history_prev_date() {}
-void DiroziVuv::history_next_date() {}
 
 }  // namespace pelamir
