@@ -6,6 +6,9 @@ window._hiAllDates = window._hiAllDates || [];  // the last list of days receive
 window._hiCurDate = window._hiCurDate || '';    // the last day received
 var _hiCalMonth = null;                         // first of the month the calendar shows; null until drawn
 var _hiCalTimer = null;                         // the pending hide of the calendar
+// Set when a day is chosen, until the pointer leaves the calendar: the grid
+// redrawn under a resting pointer must not bring the popup back.
+var _hiCalPicked = false;
 
 function hiEl(tag, cls, text) {
   var e = document.createElement(tag);
@@ -104,11 +107,13 @@ function _renderHiCards(rows) {
 
 function hiCalShow() {
   if (_hiCalTimer) { clearTimeout(_hiCalTimer); _hiCalTimer = null; }
+  if (_hiCalPicked) return;
   var pop = document.getElementById('hiCalPopup');
   if (pop) pop.classList.add('show');
 }
 
 function hiCalHide() {
+  _hiCalPicked = false;
   if (_hiCalTimer) clearTimeout(_hiCalTimer);
   _hiCalTimer = setTimeout(function () {
     _hiCalTimer = null;
@@ -167,6 +172,7 @@ function hiCalRender() {
         cell.addEventListener('click', function () {
           if (B) B.onHistorySelectDate(stored);
           if (_hiCalTimer) { clearTimeout(_hiCalTimer); _hiCalTimer = null; }
+          _hiCalPicked = true;
           var pop = document.getElementById('hiCalPopup');
           if (pop) pop.classList.remove('show');
         });

@@ -185,6 +185,13 @@ private slots:
         js("hiCalGrid.querySelector('[data-date=\"2025-06-02\"]').click()");
         QCOMPARE(calls(), QStringList{"onHistorySelectDate(2025-06-02)"});
         QVERIFY(!js("hiCalPopup.classList.contains('show')").toBool());
+        // The grid redrawn under the resting pointer does not bring it back;
+        // leaving and entering again does.
+        js(script(june(), "2025-06-02"));
+        js("hiCalWrap.dispatchEvent(new MouseEvent('mouseenter'))");
+        QVERIFY(!js("hiCalPopup.classList.contains('show')").toBool());
+        js("hiCalWrap.dispatchEvent(new MouseEvent('mouseleave'));hiCalWrap.dispatchEvent(new MouseEvent('mouseenter'))");
+        QVERIFY(js("hiCalPopup.classList.contains('show')").toBool());
     }
 
     // The month is set once, from the shown day; later days elsewhere do not

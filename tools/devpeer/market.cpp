@@ -82,11 +82,13 @@ pelamir::Json pick_records(const QDate& today, int days) {
             r["종목코드"] = l.code;
             r["종목명"] = l.name;
             r["종가"] = close;
-            r["등락률"] = pelamir::number_text(rate) + "%";
+            r["등락률"] = pelamir::number_text(pelamir::round_to(rate, 2)) + "%";
             r["거래대금억"] = static_cast<int>(600 + noise(seed, 40 + i) * 9000);
             r["시가총액억"] = l.m_cap;
-            r["총점"] = 3 + static_cast<int>(noise(seed, 50 + i) * 4);
-            r["영역"] = noise(seed, 60 + i) < 0.5 ? "주력 영역" : "매매 영역";
+            // The day's first pick is a 6-point main-zone pick, so the today
+            // tab's rise section has a row whichever day is the newest.
+            r["총점"] = i == 0 ? 6 : 3 + static_cast<int>(noise(seed, 50 + i) * 4);
+            r["영역"] = i == 0 || noise(seed, 60 + i) < 0.5 ? "주력 영역" : "매매 영역";
             r["규모"] = large ? "대형" : "중소형";
             r["1차엣지"] = static_cast<int>(close * 0.97);
             r["2차엣지"] = static_cast<int>(close * 0.94);
