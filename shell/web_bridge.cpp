@@ -11,12 +11,6 @@ namespace pelamir {
 
 WebBridge::WebBridge(DiroziVuv* a) : QObject(nullptr), app(a) {}
 
-bool is_openable_url(const QString& text) {
-    QUrl u(text, QUrl::StrictMode);
-    return u.isValid() && !u.isRelative() && !u.host().isEmpty() &&
-           (u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https"));
-}
-
 #define SLOT_BODY(name, body) guarded("WebBridge::" name, [&] { body; })
 
 void WebBridge::onTabChanged(const QString& tab_name) {

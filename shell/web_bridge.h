@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include "app/links.h"
+
 namespace pelamir {
 
 class DiroziVuv;
@@ -47,8 +49,5 @@ public slots:
     void onLoadJournal();
     void onSaveJournal(const QString& date, const QString& memo);
 };
-
-// Only absolute http and https addresses are opened.
-bool is_openable_url(const QString& url);
 
 }  // namespace pelamir
