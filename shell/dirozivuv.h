@@ -27,6 +27,7 @@
 #include "feed/theme_rate_pending.h"
 #include "feed/liveness.h"
 #include "shell/mailbox.h"
+#include "sync/sync_workers.h"
 
 class QSizeGrip;
 class QTimer;
@@ -140,12 +141,14 @@ public:
     int ds_date_idx = 0;
 
     // ---- server sync and notices -------------------------------------------
-    bool _notice_shown = false;
+    std::atomic<bool> _notice_shown{false};  // written once by the notice worker
     bool _briefing_popup_open = false;
     Mailbox<Json> _tl_start_buf, _briefing_ua_buf, _z_stats_buf, _briefing_major, _briefing_trade, _briefing_stats,
         _briefing_monthly, _briefing_msgs, _hi_tl_buf, _tl_buf;
     QTimer* _maint_timer = nullptr;
     QTimer* _briefing_timer = nullptr;
+    // The sync's worker threads; they go first when the window goes.
+    SyncWorkers _sync_workers;
 
     // ---- page host --------------------------------------------------------
     // Runs script text in the page without waiting; safe from any thread,
@@ -241,6 +244,7 @@ public:
     void load_z_stats();
     void fetch_ds_data_from_ubuntu();
     void _start_polls();
+    void _check_maintenance();
     void _show_briefing_popup();
     void open_timeline();
     // Returns at once; the day's timeline from the data server redraws the

@@ -65,16 +65,13 @@ void DiroziVuv::manual_sync() {
     }
 }
 
-// Notices, the briefing, the timelines and the polls come with their own
+// The briefing, the timelines and the Z statistics come with their own
 // issues; until then each of these does nothing visible.
-void DiroziVuv::_show_notice_if_any() {}
 void DiroziVuv::load_z_stats() {}
 void DiroziVuv::fetch_ds_data_from_ubuntu() {}
-void DiroziVuv::_start_polls() {}
 void DiroziVuv::_show_briefing_popup() {}
 void DiroziVuv::open_timeline() {}
 void DiroziVuv::_fetch_timeline_for_history(const QString&) {}
-void DiroziVuv::_do_show_notice(const QString&, const QString&, const QString&) {}
 void DiroziVuv::_timeline_start_cb() {}
 void DiroziVuv::_briefing_update_cb() {}
 void DiroziVuv::_z_stats_cb() {}
