@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
+#include "tools/devpeer/control.h"
 #include "tools/devpeer/data_server.h"
 #include "tools/devpeer/feed_server.h"
 #include "tools/devpeer/http_server.h"
@@ -16,7 +18,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devpeer"));
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Local peer for Pelamir: serves the version document, the data server and the feed on 127.0.0.1."));
+    p.setApplicationDescription(
+        QStringLiteral("Local peer for Pelamir: serves the version document, the data server and the feed on 127.0.0.1.\n\n") +
+        QString::fromUtf8(devpeer::CONTROL_HELP));
     p.addHelpOption();
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("HTTP port (0: any free port)."),
                                QStringLiteral("port"), QStringLiteral("0"));
@@ -30,6 +34,11 @@ int main(int argc, char** argv) {
                               QStringLiteral("version"));
     QCommandLineOption noticeOpt(QStringLiteral("notice"), QStringLiteral("Publish a notice."),
                                  QStringLiteral("text"));
+    QCommandLineOption noticeTitleOpt(QStringLiteral("notice-title"),
+                                      QStringLiteral("The notice's title (default: \"공지\")."), QStringLiteral("text"));
+    QCommandLineOption noticeLinkOpt(QStringLiteral("notice-link"),
+                                     QStringLiteral("The notice's patch-notes link (default: none)."),
+                                     QStringLiteral("url"));
     QCommandLineOption themeOpt(QStringLiteral("theme-access"), QStringLiteral("Theme-tab switch (on/off)."),
                                 QStringLiteral("value"), QStringLiteral("on"));
     QCommandLineOption refuseOpt(QStringLiteral("refuse"), QStringLiteral("Answer /version with HTTP 503."));
@@ -46,15 +55,19 @@ int main(int argc, char** argv) {
     QCommandLineOption tokenOpt(QStringLiteral("feed-token"),
                                 QStringLiteral("Feed token the peer accepts (default: KIWOOM_SERVER_TOKEN)."),
                                 QStringLiteral("token"));
-    p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, themeOpt, refuseOpt, stallOpt, docOpt, keyOpt,
+    p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, noticeTitleOpt, noticeLinkOpt, themeOpt, refuseOpt, stallOpt, docOpt, keyOpt,
                   wsPortOpt, wsPortFileOpt, tokenOpt});
     p.process(app);
 
-    devpeer::VersionOptions vo;
+    // Changed at run time through /control.
+    auto vop = std::make_shared<devpeer::VersionOptions>();
+    devpeer::VersionOptions& vo = *vop;
     vo.maintenance = p.isSet(maintOpt);
     vo.maint_msg = p.value(maintOpt);
     vo.version = p.isSet(verOpt) ? p.value(verOpt) : QStringLiteral("2.5.0");
     vo.notice = p.value(noticeOpt);
+    if (p.isSet(noticeTitleOpt)) vo.notice_title = p.value(noticeTitleOpt);
+    vo.notice_link = p.value(noticeLinkOpt);
     vo.theme_access = p.value(themeOpt);
     vo.refuse = p.isSet(refuseOpt);
     vo.stall = p.isSet(stallOpt);
@@ -62,9 +75,14 @@ int main(int argc, char** argv) {
     vo.body = p.value(docOpt).toUtf8();
 
     const QString apiKey = p.isSet(keyOpt) ? p.value(keyOpt) : qEnvironmentVariable("UBUNTU_API_KEY");
-    peer::HttpServer http([vo, apiKey](const peer::Request& r) {
-        if (r.path == "/version") return devpeer::version_response(vo);
+    auto versionRequests = std::make_shared<int>(0);
+    peer::HttpServer http([vop, versionRequests, apiKey](const peer::Request& r) {
+        if (r.path == "/version") {
+            ++*versionRequests;
+            return devpeer::version_response(*vop);
+        }
         peer::Response resp;
+        if (devpeer::control_response(r, vop.get(), *versionRequests, &resp)) return resp;
         if (devpeer::data_server_response(r, apiKey, QDateTime::currentDateTime(), &resp)) return resp;
         resp.status = 404;
         resp.body = "{\"error\": \"not found\"}";

@@ -23,8 +23,8 @@ peer::Response version_response(const VersionOptions& o) {
     doc["긴급점검"] = o.maintenance ? "on" : "off";
     doc["점검멘트"] = o.maint_msg.toStdString();
     doc["공지사항"] = o.notice.toStdString();
-    doc["공지제목"] = o.notice.isEmpty() ? "" : "공지";
-    doc["패치노트링크"] = "";
+    doc["공지제목"] = !o.notice_title.isNull() ? o.notice_title.toStdString() : o.notice.isEmpty() ? "" : "공지";
+    doc["패치노트링크"] = o.notice_link.toStdString();
     doc["테마포착접속"] = o.theme_access.toStdString();
     r.body = QByteArray::fromStdString(pelamir::json_dump_kept(doc));
     return r;

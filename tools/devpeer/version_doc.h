@@ -8,6 +8,8 @@ struct VersionOptions {
     QString maint_msg;
     QString version = QStringLiteral("2.5.0");
     QString notice;
+    QString notice_title;  // null: "공지" while there is a notice
+    QString notice_link;
     QString theme_access = QStringLiteral("on");
     bool refuse = false;
     bool stall = false;
