@@ -116,6 +116,9 @@ private slots:
         qputenv("AUTH_SERVER_URL", server->base().toUtf8());
         qputenv("UBUNTU_API_URL", "");
         init_paths();
+        // The windows here are not shown: closing a dialog must not end the
+        // run by itself, only the program's own quit may.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
     }
     void cleanupTestCase() { delete server; }
     void init() {
