@@ -147,7 +147,8 @@ public:
         _briefing_monthly, _briefing_msgs, _hi_tl_buf, _tl_buf;
     QTimer* _maint_timer = nullptr;
     QTimer* _briefing_timer = nullptr;
-    // The sync's worker threads; they go first when the window goes.
+    // The sync's worker threads: ended and waited for when the window goes,
+    // before the members above that they reach.
     SyncWorkers _sync_workers;
 
     // ---- page host --------------------------------------------------------
