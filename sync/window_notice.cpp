@@ -5,6 +5,7 @@
 
 #include "app/config.h"
 #include "app/guard.h"
+#include "app/version.h"
 #include "popups/maintenance_dialog.h"
 #include "popups/notice_popup.h"
 #include "shell/dirozivuv.h"
@@ -21,7 +22,7 @@ void DiroziVuv::_show_notice_if_any() {
     _sync_workers.start("DiroziVuv::_show_notice_if_any", [win, url](Liveness& life) {
         std::optional<ServerNotice> notice;
         try {
-            notice = read_notice(http_get(url, {}, 5000));
+            notice = read_notice(http_get(url, {}, 5000, kVersionDocMaxBody));
         } catch (...) {
             return;  // silent: no notice this run
         }
@@ -63,7 +64,7 @@ void DiroziVuv::_check_maintenance() {
     try {
         // On the GUI thread, waiting for the answer.
         std::optional<QString> msg =
-            read_maintenance(http_get(version_url(), {}, 5000), QString::fromUtf8(CURRENT_VERSION));
+            read_maintenance(http_get(version_url(), {}, 5000, kVersionDocMaxBody), QString::fromUtf8(CURRENT_VERSION));
         if (!msg) return;
         MaintenanceDialog::Args a;
         a.parent = this;
