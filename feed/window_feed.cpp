@@ -5,9 +5,6 @@ namespace pelamir {
 
 // The feed connection and its handlers come with the feed client; until then
 // each of these does nothing visible.
-void DiroziVuv::auto_fetch_high_prices() {}
-void DiroziVuv::manual_fetch_high_prices() {}
-void DiroziVuv::fetch_next_high_price() {}
 void DiroziVuv::request_support_line(const QString&) {}
 void DiroziVuv::refresh_theme_tab() {}
 void DiroziVuv::request_min_chart(const QString&) {}

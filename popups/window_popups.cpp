@@ -1,11 +1,26 @@
 // The main window's popups.
+#include <QApplication>
+
+#include "popups/alert_toast.h"
 #include "shell/dirozivuv.h"
 
 namespace pelamir {
 
-// The theme-card capture and the alert window with its sound come with the
-// popups; until then each of these shows nothing.
+// The theme-card capture comes with the theme tab; until then it shows nothing.
 void DiroziVuv::capture_theme_cards() {}
-void DiroziVuv::show_alert(const QStringList&, const QString&) {}
+
+void DiroziVuv::_play_alert_sound() { QApplication::beep(); }
+
+// One bar per call: calls that come faster than the bars close stack them at
+// the same place, the newest on top.
+void DiroziVuv::show_alert(const QStringList& names, const QString& mode) {
+    if (names.isEmpty()) return;
+    try {
+        _play_alert_sound();
+    } catch (...) {
+        // no sound; the bar still shows
+    }
+    show_alert_toast(this, names, mode, _alert_blink_ms, _alert_close_ms);
+}
 
 }  // namespace pelamir

@@ -21,6 +21,7 @@
 #include "app/json.h"
 #include "feed/feed_client.h"
 #include "feed/feed_stock.h"
+#include "feed/high_price.h"
 #include "feed/live_json.h"
 #include "feed/live_stock.h"
 #include "feed/price_refresh.h"
@@ -40,14 +41,7 @@ namespace pelamir {
 class WebBridge;
 struct FeedRun;
 
-// Stand-ins for the broker control and the refresh-interval selector.
-class _DummyKiwoom {
-public:
-    template <class... A>
-    QString dynamicCall(A&&...) const {
-        return QString();
-    }
-};
+// Stand-in for the refresh-interval selector.
 class _DummyCombo {
 public:
     int currentIndex() const { return _idx; }
@@ -100,12 +94,14 @@ public:
     // the GUI thread at most once a second (and when the window goes).
     std::atomic<bool> _index_cache_dirty{false};
     QTimer* _index_cache_timer = nullptr;
-    _DummyKiwoom kiwoom;
+    // The broker's desktop control; this platform has none (tests put a
+    // recording one in its place).
+    std::unique_ptr<BrokerControl> kiwoom = std::make_unique<AbsentBrokerControl>();
     QVector<LiveStock> current_top_stocks;
     std::unordered_set<std::string> prev_major_codes;
     std::vector<LiveStock> prev_major_list;
     Mailbox<Timeline> timeline_data;  // read by a sync worker
-    QVector<Json> high_price_queue;
+    std::vector<HighPriceJob> high_price_queue;
     bool auto_refresh_active = false;
     std::vector<RefreshJob> refresh_queue;
     // The price request that waits for its reply, and the queue it was sent
@@ -221,6 +217,7 @@ public:
     void _status(const std::string& text);
     // A member run later on the GUI thread under the error guard.
     void _later(int ms, const char* place, void (DiroziVuv::*fn)());
+    void start_high_price_fetch(bool force = false);
     void fetch_next_high_price();
     void request_support_line(const QString& code);
     virtual void refresh_theme_tab();
@@ -254,6 +251,11 @@ public:
 
     // ---- popups ------------------------------------------------------------
     void capture_theme_cards();
+    // The alert bar's blink and lifetime (tests shorten them).
+    int _alert_blink_ms = 500;
+    int _alert_close_ms = 3000;
+    // The platform's exclamation sound; a failure is the caller's to ignore.
+    virtual void _play_alert_sound();
 
 public slots:
     // Continuations queued by name from the feed thread and the workers.

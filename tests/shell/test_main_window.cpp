@@ -214,7 +214,7 @@ private slots:
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(w.windowTitle(), QString("Pelamir"));
         QCOMPARE(w.interval_combo.currentIndex(), 1);
-        QCOMPARE(w.kiwoom.dynamicCall("GetCommData(QString)", 1, 2.5), QString());
+        QCOMPARE(w.kiwoom->dynamicCall("GetCommData(QString)", {1, 2.5}), QString());
         QCOMPARE(w.ds_current_session_view, QString::fromUtf8("NXT 탑픽"));
         QCOMPARE(w.sizegrip->size(), QSize(20, 20));
         QCOMPARE(w.web->contextMenuPolicy(), Qt::NoContextMenu);
