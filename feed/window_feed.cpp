@@ -5,16 +5,12 @@ namespace pelamir {
 
 // The feed connection and its handlers come with the feed client; until then
 // each of these does nothing visible.
-void DiroziVuv::request_support_line(const QString&) {}
 void DiroziVuv::refresh_theme_tab() {}
-void DiroziVuv::request_min_chart(const QString&) {}
 void DiroziVuv::_ws_ds_saved_cb() {}
 void DiroziVuv::_ws_theme_cb() {}
 void DiroziVuv::_ws_theme_rate_cb() {}
 void DiroziVuv::_ws_zone_cb() {}
 void DiroziVuv::_ws_index_cb() {}
-void DiroziVuv::_ws_min_chart_cb() {}
-void DiroziVuv::_ws_support_line_cb() {}
 void DiroziVuv::_ws_ds_data_cb() {}
 
 // The top bar: the three index quotes from the cache (zeros when missing) and

@@ -129,6 +129,10 @@ public:
     Mailbox<FeedStocksPtr> _ws_data_buf;  // the newest live list
     Mailbox<Json> _ws_ds_buf, _ws_price_buf, _ws_support_line_buf, _ws_min_chart_buf, _ws_today_buf,
         _ws_all_close_buf, _ws_ds_saved_buf;
+    // The code of the latest edge-chart request (written on the GUI thread,
+    // read by the request's worker): a late reply for another stock is
+    // neither stored nor drawn.
+    Mailbox<std::string> _edge_code;
 
     // ---- result views -----------------------------------------------------
     QStringList history_dates;
