@@ -2,7 +2,11 @@
 
 #include "app/json.h"
 #include "app/numtext.h"
+#include "tools/devpeer/feed_server.h"
 #include "tools/devpeer/market.h"
+
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace devpeer {
 
@@ -23,6 +27,33 @@ static Json session_stocks(const QDate& day, int session) {
         list.push_back(s);
     }
     return list;
+}
+
+// The Z statistics of the twelve grades; a few without a wording of their
+// own, so that the page's labels show too.
+static Json z_stats() {
+    static const struct {
+        const char* grade;
+        int sample;
+        double wr;
+        const char* reason;
+    } rows[] = {
+        {"1", 11, 100.0, "중소형 + 등락 15~20% + 월/화"}, {"2", 14, 92.9, "등락 15~20% + 월/화"},
+        {"3", 6, 100.0, ""},                              {"4", 12, 91.7, "시총 3~10조 + 월/화"},
+        {"5", 52, 86.5, "월/화 + 등락 10%↑ + 거래대금 5000억↑"}, {"6", 61, 86.9, ""},
+        {"7", 12, 91.7, "중소형 + 등락 25%↑ + 수/목/금"}, {"8", 24, 87.5, "등락 25%↑ + 수/목/금"},
+        {"9", 13, 92.3, "거래대금 1조↑ + 등락 15%↑ + 목요일"}, {"10", 17, 88.2, "등락 25~30% + 주력 + 수/목/금"},
+        {"11", 41, 80.5, ""},                             {"12", 22, 81.8, "시총 3~10조 + 수/목/금"},
+    };
+    Json stats = Json::object();
+    for (const auto& r : rows) {
+        Json e = Json::object();
+        e["sample"] = r.sample;
+        e["wr"] = r.wr;
+        if (r.reason[0]) e["reason"] = r.reason;
+        stats[r.grade] = e;
+    }
+    return stats;
 }
 
 bool data_server_response(const peer::Request& req, const QString& key, const QDateTime& now, peer::Response* out) {
@@ -58,9 +89,10 @@ bool data_server_response(const peer::Request& req, const QString& key, const QD
         doc["timeline"] = tl;
     } else if (req.path == "/z_stats") {
         doc["status"] = "ok";
-        doc["stats"] = Json::object();
+        doc["stats"] = z_stats();
     } else {
-        doc["candles"] = Json::array();
+        const QUrlQuery q(QUrl::fromEncoded("http://peer" + req.target).query(QUrl::FullyEncoded));
+        doc = edge_chart_reply(q.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded).toStdString(), now);
     }
     r.body = QByteArray::fromStdString(pelamir::json_dump_kept(doc));
     return true;

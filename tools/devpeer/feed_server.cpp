@@ -273,34 +273,102 @@ Json feed_price(const Json& request, const QDateTime& now) {
     return m;
 }
 
-Json feed_min_chart(const Json& request, const QDateTime& now) {
-    const std::string code = request.value("code", std::string());
-    const Listing* l = find_listing(code);
-    const double base = l ? l->base_price : 10000;
-    const quint64 seed = static_cast<quint64>(now.date().toJulianDay()) ^ std::hash<std::string>()(code);
-    Json candles = Json::array();
-    double c = base;
-    const QString day = now.date().toString(QStringLiteral("yyyyMMdd"));
-    for (int i = 0; i < 78; ++i) {
-        const QTime t = QTime(9, 0).addSecs(300 * i);
-        if (t > now.time() && now.time() > QTime(9, 0)) break;
-        const double o = c;
-        c = std::round(o * (1 + (noise(seed, 10 + i) - 0.48) * 0.01));
+// ---- 5-minute charts --------------------------------------------------------------
+
+namespace {
+
+const QTime kOpen(9, 0), kClose(15, 30);
+
+// The listing of a code as the program may send it (a market ending after "_").
+const Listing* chart_listing(const std::string& code, size_t* index) {
+    const std::string bare = code.substr(0, code.find('_'));
+    for (size_t i = 0; i < feed_pool().size(); ++i)
+        if (bare == feed_pool()[i].code) {
+            *index = i;
+            return &feed_pool()[i];
+        }
+    return nullptr;
+}
+
+// One day's bars from 09:00, sampled from the live list's price path every
+// 30 s, up to `until` (the whole session when it is later).
+Json day_candles(size_t i, const QDate& day, const QTime& until) {
+    Json bars = Json::array();
+    const QString date = day.toString(QStringLiteral("yyyyMMdd"));
+    for (QTime t = kOpen; t < kClose && t < until; t = t.addSecs(300)) {
+        int o = 0, h = 0, l = 0, c = 0;
+        for (int s = 0; s <= 300; s += 30) {
+            const int p = quote(i, QDateTime(day, t.addSecs(s))).price;
+            if (s == 0) o = h = l = p;
+            h = std::max(h, p);
+            l = std::min(l, p);
+            c = p;
+        }
         Json k = Json::object();
-        k["o"] = static_cast<int>(o);
-        k["h"] = static_cast<int>(std::max(o, c) * (1 + noise(seed, 200 + i) * 0.004));
-        k["l"] = static_cast<int>(std::min(o, c) * (1 - noise(seed, 400 + i) * 0.004));
-        k["c"] = static_cast<int>(c);
-        k["t"] = (day + t.toString(QStringLiteral("HHmm"))).toStdString();
-        candles.push_back(k);
+        k["o"] = o;
+        k["h"] = h;
+        k["l"] = l;
+        k["c"] = c;
+        k["t"] = (date + t.toString(QStringLiteral("HHmm"))).toStdString();
+        bars.push_back(k);
     }
+    return bars;
+}
+
+// The day the charts show: today once its session has begun, else the day
+// before (the simulated market trades every day); and how far into it.
+QDate chart_day(const QDateTime& now, QTime* until) {
+    if (now.time() >= kOpen) {
+        *until = now.time();
+        return now.date();
+    }
+    *until = kClose;
+    return now.date().addDays(-1);
+}
+
+}  // namespace
+
+Json feed_min_chart(const Json& request, const QDateTime& now) {
+    const std::string code = request.is_object() ? request.value("code", std::string()) : std::string();
     Json m = msg("min_chart_result");
-    m["req_id"] = request.value("req_id", std::string());
+    m["req_id"] = request.is_object() ? request.value("req_id", Json("")) : Json("");
+    size_t i = 0;
+    if (!chart_listing(code, &i)) {
+        m["candles"] = Json::array();
+        return m;
+    }
+    // The end of the day before, then the day itself.
+    QTime until;
+    const QDate day = chart_day(now, &until);
+    Json before = day_candles(i, day.addDays(-1), kClose), candles = Json::array();
+    for (size_t k = before.size() > 30 ? before.size() - 30 : 0; k < before.size(); ++k) candles.push_back(before[k]);
+    for (const Json& k : day_candles(i, day, until)) candles.push_back(k);
     m["candles"] = candles;
-    m["prev_h"] = static_cast<int>(base * 1.03);
-    m["prev_l"] = static_cast<int>(base * 0.96);
-    m["prev_c"] = static_cast<int>(base);
     return m;
+}
+
+Json edge_chart_reply(const std::string& code, const QDateTime& now) {
+    Json r = Json::object();
+    size_t i = 0;
+    if (!chart_listing(code, &i)) {
+        r["found"] = false;
+        return r;
+    }
+    QTime until;
+    const QDate day = chart_day(now, &until);
+    const Json prev = day_candles(i, day.addDays(-1), kClose);
+    int h = 0, l = 0;
+    for (const Json& k : prev) {
+        h = std::max(h, k["h"].get<int>());
+        l = l == 0 ? k["l"].get<int>() : std::min(l, k["l"].get<int>());
+    }
+    r["found"] = true;
+    r["code"] = code;
+    r["candles"] = day_candles(i, day, until);
+    r["prev_h"] = h;
+    r["prev_l"] = l;
+    r["prev_c"] = prev.empty() ? 0 : prev.back()["c"].get<int>();
+    return r;
 }
 
 // ---- the server -----------------------------------------------------------------

@@ -27,6 +27,9 @@ pelamir::Json feed_ds_saved(const QDateTime& now);        // "ds_saved"
 pelamir::Json feed_all_close(const QDate& today);         // "all_close_data": the last five business days
 pelamir::Json feed_price(const pelamir::Json& request, const QDateTime& now);      // "price_result"
 pelamir::Json feed_min_chart(const pelamir::Json& request, const QDateTime& now);  // "min_chart_result"
+// The data server's "/m/edge_chart" reply for a code: the day's 5-minute bars
+// and the day before's high, low and close.
+pelamir::Json edge_chart_reply(const std::string& code, const QDateTime& now);
 
 class FeedServer {
 public:
