@@ -26,8 +26,10 @@ static std::string failure_text(const ApiReply& r) {
 void DiroziVuv::request_min_chart(const QString& code) {
     const std::string asked = code.toStdString();
     _edge_code.put(asked);
-    // Copied here: the worker reads nothing of the window but its mailboxes.
-    const QString base = settings().UBUNTU_API_URL, key = settings().UBUNTU_API_KEY;
+    // Read afresh for each request and copied here: the worker reads nothing
+    // of the window but its mailboxes.
+    const ServerSettings s = load_settings();
+    const QString base = s.UBUNTU_API_URL, key = s.UBUNTU_API_KEY;
     _sync_workers.start("DiroziVuv::request_min_chart", [this, asked, base, key](Liveness& life) {
         Json rec;
         try {

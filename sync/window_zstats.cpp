@@ -11,7 +11,9 @@
 namespace pelamir {
 
 void DiroziVuv::load_z_stats() {
-    const QString base = settings().UBUNTU_API_URL, key = settings().UBUNTU_API_KEY;
+    // Read afresh for each request, on this thread.
+    const ServerSettings s = load_settings();
+    const QString base = s.UBUNTU_API_URL, key = s.UBUNTU_API_KEY;
     _sync_workers.start("DiroziVuv::load_z_stats", [this, base, key](Liveness& life) {
         try {
             ApiReply r = DataServerApi::get_from(base, key, QStringLiteral("/z_stats"), std::nullopt, 8000);

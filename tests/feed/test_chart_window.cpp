@@ -163,6 +163,21 @@ private slots:
         QCOMPARE(out.take(), QString::fromUtf8("엣지 차트 우분투 조회 오류: ConnectionError\n"));
     }
 
+    // Settings are read for each request: without a base address nothing
+    // is asked, and the page is told there is no chart.
+    void noBaseAddress() {
+        Window w;
+        StdoutCapture out;
+        const QByteArray base = qgetenv("UBUNTU_API_URL");
+        qputenv("UBUNTU_API_URL", "");
+        w.request_min_chart("005930");
+        qputenv("UBUNTU_API_URL", base);
+        QTRY_COMPARE_WITH_TIMEOUT(w.charts().size(), 1, 5000);
+        QCOMPARE(w.charts().first(), QString(R"({"candles": []})"));
+        QCOMPARE(out.take(), QString::fromUtf8("엣지 차트 우분투 조회 오류: InvalidURL\n"));
+        QVERIFY(requests().isEmpty());
+    }
+
     // A slow reply for a stock asked for earlier is not drawn under the
     // stock asked for since, whichever reply comes first.
     void lateReplyForAnotherStock() {
