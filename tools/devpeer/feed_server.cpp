@@ -290,24 +290,29 @@ const Listing* chart_listing(const std::string& code, size_t* index) {
     return nullptr;
 }
 
-// One day's bars from 09:00, sampled from the live list's price path every
-// 30 s, up to `until` (the whole session when it is later).
+// One day's bars from 09:00 up to `until` (the whole session when it is
+// later): the stock's rate level of that day with a slow swing and a little
+// noise, so that the bars end near the live list's price.
 Json day_candles(size_t i, const QDate& day, const QTime& until) {
+    const Listing& l = feed_pool()[i];
+    const quint64 seed = static_cast<quint64>(day.toJulianDay()) * 131 + i;  // the live list's seed
+    const double level = -4 + noise(seed, 1) * 20, swing = 1 + noise(seed, 2) * 5, phase = noise(seed, 4) * 6;
+    const int tick = l.base_price >= 100000 ? 100 : l.base_price >= 10000 ? 10 : 5;
+    auto price_at = [&](int sec, int salt) {
+        const double rate = level + swing * std::sin(sec / 2400.0 + phase) + (noise(seed, 1000 + salt) - 0.5) * 1.4;
+        return static_cast<int>(std::llround(l.base_price * (1 + rate / 100) / tick)) * tick;
+    };
     Json bars = Json::array();
     const QString date = day.toString(QStringLiteral("yyyyMMdd"));
+    int c = price_at(kOpen.msecsSinceStartOfDay() / 1000, 0);
     for (QTime t = kOpen; t < kClose && t < until; t = t.addSecs(300)) {
-        int o = 0, h = 0, l = 0, c = 0;
-        for (int s = 0; s <= 300; s += 30) {
-            const int p = quote(i, QDateTime(day, t.addSecs(s))).price;
-            if (s == 0) o = h = l = p;
-            h = std::max(h, p);
-            l = std::min(l, p);
-            c = p;
-        }
+        const int n = static_cast<int>(bars.size()), o = c;
+        c = price_at(t.addSecs(300).msecsSinceStartOfDay() / 1000, n + 1);
         Json k = Json::object();
         k["o"] = o;
-        k["h"] = h;
-        k["l"] = l;
+        const double wick = l.base_price * 0.004 / tick;
+        k["h"] = std::max(o, c) + tick * static_cast<int>(noise(seed, 3000 + n) * wick);
+        k["l"] = std::min(o, c) - tick * static_cast<int>(noise(seed, 5000 + n) * wick);
         k["c"] = c;
         k["t"] = (date + t.toString(QStringLiteral("HHmm"))).toStdString();
         bars.push_back(k);
