@@ -109,6 +109,9 @@ QString my_checked_script(const QString& path) {
         if (!f.exists() || !f.open(QIODevice::ReadOnly)) return QString();
         QByteArray bytes = f.readAll();
         if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) return QString();
+        // A byte-order mark makes the text no JSON; the UTF-8 conversion
+        // under trim would drop it unseen.
+        if (bytes.startsWith("\xEF\xBB\xBF")) return QString();
         std::string text = trim(bytes.toStdString());
         if (text.empty()) return QString();
         Json v;

@@ -207,14 +207,11 @@ void DiroziVuv::on_interval_changed(int) {
 }
 
 // ---- own-trade files, journal, calculator ------------------------------------
-// The user's files come with the my-trades tab; until then nothing is stored.
+// The check and override files are kept in window_own_trades.cpp; the
+// calculator and the journal come with their popups.
 
-void DiroziVuv::save_overrides_text(const QString&) {}
-QString DiroziVuv::load_overrides_text() { return QStringLiteral("{}"); }
-void DiroziVuv::reset_override(const QString&) {}
 void DiroziVuv::save_buy_calc_text(const QString&) {}
 QString DiroziVuv::load_buy_calc_text() { return QStringLiteral("{}"); }
-void DiroziVuv::save_my_checked_text(const QString&) {}
 void DiroziVuv::load_journal_async() {}
 void DiroziVuv::save_journal(const QString&, const QString&) {}
 

@@ -1,0 +1,92 @@
+#include "shell/own_trade_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/json.h"
+#include "app/text.h"
+#include "store/atomic_file.h"
+
+namespace pelamir {
+
+namespace {
+
+const char kBom[] = "\xEF\xBB\xBF";
+
+bool has_bom(const QByteArray& bytes) { return bytes.startsWith(kBom); }
+
+// The whole file; false with a description when it cannot be read.
+bool read_all(const QString& path, QByteArray* out, std::string* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = path.toStdString() + ": " + f.errorString().toStdString();
+        return false;
+    }
+    *out = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        *error = path.toStdString() + ": " + f.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool save_own_trade_file(const QString& path, const QString& data, std::string* error) {
+    const QByteArray bytes = data.toUtf8();
+    Json doc;
+    QString why;
+    if (!json_parse(bytes, &doc, &why)) {
+        if (error) *error = "not JSON (" + why.toStdString() + "), " + path.toStdString() + " kept";
+        return false;
+    }
+    if (!doc.is_object()) {
+        if (error) *error = "not a JSON object, " + path.toStdString() + " kept";
+        return false;
+    }
+    return write_file_atomic(path, bytes, error);
+}
+
+QString load_overrides_file(const QString& path) {
+    try {
+        if (!QFileInfo::exists(path)) return QStringLiteral("{}");
+        QByteArray bytes;
+        std::string ignored;
+        if (!read_all(path, &bytes, &ignored)) return QStringLiteral("{}");
+        if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) return QStringLiteral("{}");
+        // QString::fromUtf8 drops a leading byte-order mark; the page must see
+        // it, so that such a file reads as no JSON there.
+        if (has_bom(bytes)) return QChar(0xFEFF) + QString::fromUtf8(bytes.mid(3));
+        return QString::fromUtf8(bytes);
+    } catch (...) {
+        return QStringLiteral("{}");
+    }
+}
+
+bool reset_override_in_file(const QString& path, const QString& key, std::string* error) {
+    std::string why;
+    Json map = Json::object();
+    if (QFileInfo::exists(path)) {
+        QByteArray bytes;
+        if (!read_all(path, &bytes, &why)) {
+            if (error) *error = why;
+            return false;
+        }
+        QString parse_error;
+        if (!json_parse(bytes, &map, &parse_error)) {
+            if (error) *error = path.toStdString() + ": not JSON (" + parse_error.toStdString() + ")";
+            return false;
+        }
+        if (!map.is_object()) {
+            if (error) *error = path.toStdString() + ": not a JSON object";
+            return false;
+        }
+    }
+    map.erase(key.toStdString());
+    JsonWriteOptions o;
+    o.ascii = false;
+    const std::string text = json_dump(map, o);
+    return write_file_atomic(path, QByteArray(text.data(), static_cast<int>(text.size())), error);
+}
+
+}  // namespace pelamir
