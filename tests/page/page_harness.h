@@ -43,7 +43,7 @@ public slots:
     void onToggleAlert(int state) { rec("onToggleAlert", {QString::number(state)}); }
     void onRefreshStats() { rec("onRefreshStats"); }
     void onSaveOverride(const QString& data) { rec("onSaveOverride", {data}); }
-    QString onLoadOverrides() { rec("onLoadOverrides"); return QStringLiteral("{}"); }
+    QString onLoadOverrides() { rec("onLoadOverrides"); return overridesAnswer; }
     void onResetOverride(const QString& key) { rec("onResetOverride", {key}); }
     void onShowBriefing() { rec("onShowBriefing"); }
     void onSaveBuyCalc(const QString& data) { rec("onSaveBuyCalc", {data}); }
@@ -64,6 +64,7 @@ public slots:
 
 public:
     int flushes = 0;
+    QString overridesAnswer = QStringLiteral("{}");  // what onLoadOverrides answers
 
 private:
     void rec(const QString& name, const QStringList& args = {}) {

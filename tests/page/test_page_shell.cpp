@@ -771,6 +771,7 @@ private slots:
         QFETCH(QString, hooks);
         js(QStringLiteral(
             "window._hk=[];window._realOv=window._realOv||applyMajorOverlayDeferred;"
+            "window._realHooks={updateSelBar:window.updateSelBar,renderMyTab:window.renderMyTab,renderZTab:window.renderZTab};"
             "window.updateSelBar=function(){_hk.push('sel');};window.renderMyTab=function(){_hk.push('my');};"
             "window.renderZTab=function(){_hk.push('z');};"
             "window.applyMajorOverlayDeferred=function(id){_hk.push('ov:'+id);};"));
@@ -781,8 +782,10 @@ private slots:
         QCOMPARE(str(QStringLiteral("_hk.join()")), hooks);
         QVERIFY(h->flushBridge());
         QCOMPARE(h->bridge().calls, call.isEmpty() ? QStringList() : QStringList{call});
+        // The page's own hooks come back (a declared function cannot be deleted).
         js(QStringLiteral("applyMajorOverlayDeferred=window._realOv;"
-                          "['updateSelBar','renderMyTab','renderZTab','_hk','_realOv'].forEach(function(n){delete window[n];});"
+                          "Object.keys(_realHooks).forEach(function(n){window[n]=_realHooks[n];});"
+                          "['_hk','_realOv','_realHooks'].forEach(function(n){delete window[n];});"
                           "document.querySelector('[data-t=\"실시간\"]').click();"));
     }
 
