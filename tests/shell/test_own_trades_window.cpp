@@ -1,0 +1,192 @@
+// Own trades end to end: the real window and page over a pick store, the
+// marks and the user's prices written by the page through the bridge into
+// their files, printed errors for what is refused, and everything back after
+// a restart.
+#include <QtTest>
+#include <QWebEngineView>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "app/application.h"
+#include "app/config.h"
+#include "shell/theme_manager.h"
+#include "shell/web_bridge.h"
+#include "store/pick_store.h"
+#include "tests/peers/engine_main.h"
+#include "tests/shell/observed_window.h"
+
+using namespace pelamir;
+
+namespace {
+
+PickRow pick(const std::string& date, const std::string& name, const std::string& close, const std::string& h1) {
+    PickRow r;
+    for (const std::string& c : CSV_HEADERS) r.set(c, std::string());
+    r.set("저장일", date);
+    r.set("종목코드", "000001");
+    r.set("종목명", name);
+    r.set("종가", close);
+    r.set("등락률", "7.5%");
+    r.set("규모", "중소형");
+    r.set("1일차고가", h1);
+    return r;
+}
+
+QByteArray fileText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+    return f.readAll();
+}
+
+// Standard output of this process while it lives, as text.
+class StdoutCapture {
+public:
+    StdoutCapture() {
+        std::fflush(stdout);
+        file_.open();
+        saved_ = dup(1);
+        dup2(file_.handle(), 1);
+    }
+    ~StdoutCapture() { restore(); }
+    QString take() {
+        restore();
+        file_.seek(0);
+        return QString::fromUtf8(file_.readAll());
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+}  // namespace
+
+class TestOwnTradesWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp;
+
+    // Runs page code and returns its value (bounded wait).
+    static QVariant page(DiroziVuv& w, const QString& code) {
+        struct State {
+            bool done = false;
+            QVariant v;
+        };
+        auto st = std::make_shared<State>();
+        QEventLoop loop;
+        QPointer<QEventLoop> lp(&loop);
+        w.web->page()->runJavaScript(code, [st, lp](const QVariant& v) {
+            st->done = true;
+            st->v = v;
+            if (lp) lp->quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        if (!st->done) loop.exec();
+        return st->v;
+    }
+    static bool ready(DiroziVuv& w) {
+        QSignalSpy spy(w.web, &QWebEngineView::loadFinished);
+        if (!spy.wait(20000) || !spy.first().first().toBool()) return false;
+        for (int i = 0; i < 250; ++i) {
+            if (page(w, "B !== null").toBool()) return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+    // A row of the table body `body` by its key.
+    static QString rowOf(const char* body, const std::string& key) {
+        return QStringLiteral("[].filter.call(%1.rows,function(t){return t.getAttribute('data-key')===%2})[0]")
+            .arg(body, QString::fromStdString("\"" + key + "\""));
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("APPDATA", tmp.path().toUtf8());
+        init_paths();
+        ThemeManager::_reset();
+        QSettings(QStringLiteral("Pelamir"), QStringLiteral("settings")).clear();
+    }
+
+    void marksAndPricesLiveAcrossARestart() {
+        const std::string a = "2025-01-06|종목A|500", b = "2025-01-07|<b>B|C</b>|1000";
+        QVERIFY(save_csv({pick("2025-01-08", "다", "700", "690"), pick("2025-01-07", "<b>B|C</b>", "1000", "1050"),
+                          pick("2025-01-06", "종목A", "500", "520")}));
+        const QString checked = paths().MY_TRADE_FILE, overrides = paths().MY_OVERRIDE_FILE;
+        {
+            ObservedWindow w;
+            QVERIFY(ready(w));
+            QVERIFY(!w.scripts.join('\n').contains("loadMyChecked"));  // no check file yet
+            w.DiroziVuv::refresh_profit_table();
+            page(w, "document.querySelector('[data-t=\"수익률 집계\"]').click();btnMyFilter.click()");
+            page(w, rowOf("pfB", b) + ".click();" + rowOf("pfB", a) + ".querySelector('.cb-cell').click()");
+            QTRY_COMPARE(fileText(checked),
+                         QByteArray("{\"2025-01-07|<b>B|C</b>|1000\":true,\"2025-01-06|종목A|500\":true}"));
+
+            // The drawer's apply writes the page's form of the whole map.
+            page(w, "selGoMy.click();" + rowOf("myB", b) + ".click()");
+            page(w, "document.querySelector('.my-drawer input[id^=\"mdi_avg_\"]').value='990';"
+                    "document.querySelector('.my-drawer input[id^=\"mdi_h1_\"]').value='1,060';"
+                    "document.querySelector('.my-btn-apply').click();" +
+                        rowOf("myB", a) + ".click();"
+                    "document.querySelector('.my-drawer input[id^=\"mdi_avg_\"]').value='4,90';"
+                    "document.querySelector('.my-btn-apply').click()");
+            QTRY_COMPARE(fileText(overrides), QByteArray("{\"2025-01-07|<b>B|C</b>|1000\":{\"avgPrice\":\"990\","
+                                                         "\"realH1\":\"1060\"},\"2025-01-06|종목A|500\":{\"avgPrice\":\"490\"}}"));
+            QCOMPARE(page(w, rowOf("myB", a) + ".cells[9].textContent").toString(), QString("+6.12%"));
+            // Its reset writes the program's form of the rest.
+            page(w, "document.querySelector('.my-btn-reset').click()");
+            QTRY_COMPARE(fileText(overrides),
+                         QByteArray("{\"2025-01-07|<b>B|C</b>|1000\": {\"avgPrice\": \"990\", \"realH1\": \"1060\"}}"));
+
+            // What is no JSON object never replaces a file; the reason is printed.
+            StdoutCapture out;
+            w.bridge->onSaveMyChecked("[\"x\"]");
+            w.bridge->onSaveOverride("{\"cut");
+            const QStringList lines = out.take().split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[0], "onSaveMyChecked error: not a JSON object, " + checked + " kept");
+            QVERIFY2(lines[1].startsWith("onSaveOverride error: not JSON (") && lines[1].endsWith(overrides + " kept"),
+                     qPrintable(lines[1]));
+            QCOMPARE(fileText(checked), QByteArray("{\"2025-01-07|<b>B|C</b>|1000\":true,\"2025-01-06|종목A|500\":true}"));
+            QCOMPARE(w.bridge->onLoadOverrides(),
+                     QString::fromUtf8("{\"2025-01-07|<b>B|C</b>|1000\": {\"avgPrice\": \"990\", \"realH1\": \"1060\"}}"));
+        }
+
+        // The next start hands the marks back and shows the user's prices.
+        ObservedWindow w;
+        QVERIFY(ready(w));
+        QVERIFY(w.scripts.contains(
+            QString::fromUtf8("loadMyChecked({\"2025-01-07|<b>B|C</b>|1000\": true, \"2025-01-06|종목A|500\": true})")));
+        w.DiroziVuv::refresh_profit_table();
+        page(w, "document.querySelector('[data-t=\"내 매매 집계\"]').click()");
+        QCOMPARE(page(w, "[].map.call(myB.querySelectorAll('td.nm'),function(t){return t.textContent})").toStringList(),
+                 (QStringList{"<b>B|C</b>", QString::fromUtf8("종목A")}));
+        QCOMPARE(page(w, rowOf("myB", b) + ".cells[2].textContent").toString(), QString("1,000990"));
+        QCOMPARE(page(w, rowOf("myB", b) + ".querySelectorAll('.my-modified-dot').length").toInt(), 1);
+        QCOMPARE(page(w, rowOf("myB", a) + ".querySelectorAll('.my-modified-dot').length").toInt(), 0);
+        QCOMPARE(page(w, "myCv0.textContent").toString(), QString("2"));
+        QCOMPARE(page(w, "pfB.querySelectorAll('tr.my-checked-row').length").toInt(), 2);
+
+        // A reset over an override file that does not read is refused and printed.
+        QFile f(overrides);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{\"k\":");
+        f.close();
+        StdoutCapture out;
+        w.bridge->onResetOverride("k");
+        const QString line = out.take();
+        QVERIFY2(line.startsWith("onResetOverride error: " + overrides + ": not JSON ("), qPrintable(line));
+        QCOMPARE(fileText(overrides), QByteArray("{\"k\":"));
+        QCOMPARE(w.bridge->onLoadOverrides(), QString("{\"k\":"));
+    }
+};
+
+PELAMIR_ENGINE_TEST_MAIN(TestOwnTradesWindow, Application)
+#include "test_own_trades_window.moc"
