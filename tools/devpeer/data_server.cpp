@@ -68,7 +68,7 @@ bool data_server_response(const peer::Request& req, const QString& key, const QD
     Json doc = Json::object();
     const QDate today = now.date();
     if (req.path == "/data") {
-        doc["records"] = pick_records(today);
+        doc["records"] = pick_records(today, 45);  // about two months, so the my-trades tab has months to show
     } else if (req.path == "/ds_data") {
         Json sessions = Json::object();
         const char* names[] = {"NXT 탑픽", "오전장 탑픽", "오후장 탑픽"};
