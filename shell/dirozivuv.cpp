@@ -178,6 +178,7 @@ DiroziVuv::DiroziVuv() : QMainWindow(nullptr) {
 DiroziVuv::~DiroziVuv() {
     _page_life.reset();
     _stop_feed();
+    _stop_journal_loads();
     // The view goes before the application object does.
     delete web;
     web = nullptr;

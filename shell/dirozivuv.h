@@ -62,6 +62,9 @@ public:
     std::optional<QPoint> _drag_pos;
     int _web_tab = 1;
     bool alert_cb_state = true;
+    // The settings popup's mute switch, kept for the run (never saved): the
+    // alert sound stays silent while it is on.
+    bool mute_cb_state = false;
     bool _is_light_mode = false;
     bool saved_today = false;
     bool fetched_high_today = false;
@@ -179,11 +182,19 @@ public:
     void save_overrides_text(const QString& data);
     QString load_overrides_text();
     void reset_override(const QString& key);
-    void save_buy_calc_text(const QString& data);
+    // True once the file holds `data`.
+    bool save_buy_calc_text(const QString& data);
     QString load_buy_calc_text();
     void save_my_checked_text(const QString& data);
+    // Reads the journal on a thread of its own and hands it to the page.
     void load_journal_async();
-    void save_journal(const QString& date, const QString& memo);
+    // True once the file holds the memo.
+    bool save_journal(const QString& date, const QString& memo);
+    // The journal's load threads and their hold on the window: ended, and
+    // the threads waited for, when the window goes.
+    std::shared_ptr<Liveness> _jnl_life = std::make_shared<Liveness>();
+    QList<QThread*> _jnl_threads;
+    void _stop_journal_loads();
 
     // ---- market feed operations --------------------------------------------
     // (virtual where tests observe the start-up and tab-routing contracts)

@@ -51,7 +51,11 @@ QString WebBridge::onLoadOverrides() {
 }
 void WebBridge::onResetOverride(const QString& key) { SLOT_BODY("onResetOverride", app->reset_override(key)); }
 void WebBridge::onShowBriefing() { SLOT_BODY("onShowBriefing", app->_show_briefing_popup()); }
-void WebBridge::onSaveBuyCalc(const QString& data) { SLOT_BODY("onSaveBuyCalc", app->save_buy_calc_text(data)); }
+bool WebBridge::onSaveBuyCalc(const QString& data) {
+    bool ok = false;
+    SLOT_BODY("onSaveBuyCalc", ok = app->save_buy_calc_text(data));
+    return ok;
+}
 QString WebBridge::onLoadBuyCalc() {
     QString out = QStringLiteral("{}");
     SLOT_BODY("onLoadBuyCalc", out = app->load_buy_calc_text());
@@ -73,8 +77,11 @@ void WebBridge::onHistoryDateNav(const QString& d) {
 }
 void WebBridge::onSaveMyChecked(const QString& data) { SLOT_BODY("onSaveMyChecked", app->save_my_checked_text(data)); }
 void WebBridge::onLoadJournal() { SLOT_BODY("onLoadJournal", app->load_journal_async()); }
-void WebBridge::onSaveJournal(const QString& date, const QString& memo) {
-    SLOT_BODY("onSaveJournal", app->save_journal(date, memo));
+bool WebBridge::onSaveJournal(const QString& date, const QString& memo) {
+    bool ok = false;
+    SLOT_BODY("onSaveJournal", ok = app->save_journal(date, memo));
+    return ok;
 }
+void WebBridge::onToggleMute(int state) { SLOT_BODY("onToggleMute", app->mute_cb_state = state == 1); }
 
 }  // namespace pelamir

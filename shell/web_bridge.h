@@ -36,7 +36,8 @@ public slots:
     QString onLoadOverrides();
     void onResetOverride(const QString& key);
     void onShowBriefing();
-    void onSaveBuyCalc(const QString& data);
+    // True once the file holds `data` (the page shows success only then).
+    bool onSaveBuyCalc(const QString& data);
     QString onLoadBuyCalc();
     void onMinimize();
     void onClose();
@@ -47,7 +48,10 @@ public slots:
     void onHistoryDateNav(const QString& d);
     void onSaveMyChecked(const QString& data);
     void onLoadJournal();
-    void onSaveJournal(const QString& date, const QString& memo);
+    // True once the file holds the memo (the page shows success only then).
+    bool onSaveJournal(const QString& date, const QString& memo);
+    // The settings popup's mute switch: 1 on, anything else off.
+    void onToggleMute(int state);
 };
 
 }  // namespace pelamir

@@ -206,13 +206,4 @@ void DiroziVuv::on_interval_changed(int) {
     auto_refresh_timer->start(get_interval_ms());
 }
 
-// ---- own-trade files, journal, calculator ------------------------------------
-// The check and override files are kept in window_own_trades.cpp; the
-// calculator and the journal come with their popups.
-
-void DiroziVuv::save_buy_calc_text(const QString&) {}
-QString DiroziVuv::load_buy_calc_text() { return QStringLiteral("{}"); }
-void DiroziVuv::load_journal_async() {}
-void DiroziVuv::save_journal(const QString&, const QString&) {}
-
 }  // namespace pelamir
