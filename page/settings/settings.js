@@ -1,8 +1,8 @@
 // Settings popup, opened by the title bar's "설정" pill: text size (a zoom of
 // the panels, with columns hidden as it grows), text brightness, the light
 // look, keeping the window on top, mute and the entry alerts. Nothing here is
-// saved by the page: the theme, the pin and the alerts go to the program, the
-// rest lives as long as the page.
+// saved by the page: the theme, the pin, mute and the alerts go to the program,
+// the rest lives as long as the page.
 
 var SETTINGS_BASE_SIZE = 13;
 var SETTINGS_MIN_SIZE = 10;
@@ -121,7 +121,10 @@ function openSettings() {
     _settingsMirror('cbPin', on);
     if (B) B.onToggleTopmost(on ? 1 : 0);
   });
-  toggle('sMute', function (on) { window._settingsMute = on; });
+  toggle('sMute', function (on) {
+    window._settingsMute = on;
+    if (B) B.onToggleMute(on ? 1 : 0);
+  });
   toggle('sAlert', function (on) {
     _settingsMirror('cbAlert', on);
     if (B) B.onToggleAlert(on ? 1 : 0);

@@ -46,8 +46,8 @@ public slots:
     QString onLoadOverrides() { rec("onLoadOverrides"); return overridesAnswer; }
     void onResetOverride(const QString& key) { rec("onResetOverride", {key}); }
     void onShowBriefing() { rec("onShowBriefing"); }
-    void onSaveBuyCalc(const QString& data) { rec("onSaveBuyCalc", {data}); }
-    QString onLoadBuyCalc() { rec("onLoadBuyCalc"); return QStringLiteral("{}"); }
+    bool onSaveBuyCalc(const QString& data) { rec("onSaveBuyCalc", {data}); return saveSucceeds; }
+    QString onLoadBuyCalc() { rec("onLoadBuyCalc"); return buyCalcAnswer; }
     void onMinimize() { rec("onMinimize"); }
     void onClose() { rec("onClose"); }
     void onToggleTimer() { rec("onToggleTimer"); }
@@ -57,7 +57,8 @@ public slots:
     void onHistoryDateNav(const QString& d) { rec("onHistoryDateNav", {d}); }
     void onSaveMyChecked(const QString& data) { rec("onSaveMyChecked", {data}); }
     void onLoadJournal() { rec("onLoadJournal"); }
-    void onSaveJournal(const QString& date, const QString& memo) { rec("onSaveJournal", {date, memo}); }
+    bool onSaveJournal(const QString& date, const QString& memo) { rec("onSaveJournal", {date, memo}); return saveSucceeds; }
+    void onToggleMute(int state) { rec("onToggleMute", {QString::number(state)}); }
     // Test only: calls arrive in order, so once this one is in, every call
     // the page made before it is in too.
     void flushMarker() { ++flushes; }
@@ -65,6 +66,8 @@ public slots:
 public:
     int flushes = 0;
     QString overridesAnswer = QStringLiteral("{}");  // what onLoadOverrides answers
+    QString buyCalcAnswer = QStringLiteral("{}");    // what onLoadBuyCalc answers
+    bool saveSucceeds = true;                         // what the journal's and the calculator's saves answer
 
 private:
     void rec(const QString& name, const QStringList& args = {}) {

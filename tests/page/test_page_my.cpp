@@ -644,10 +644,17 @@ private slots:
         QCOMPARE(str("document.querySelector('.my-notice').textContent"), QString("수익률 집계 탭에서 체크한 종목만 표시됩니다"));
         QCOMPARE(texts("#p-내\\ 매매\\ 집계 button.btn-myfilter.btn-myfilter-on"),
                  (QStringList{"매수 계산기", "평단가 계산기", "트레이딩 일지", "← 수익률 집계로 돌아가기"}));
-        click("#myBuyCalcBtn");  // the calculators and the journal come later: nothing yet
+        // The calculators and the journal open over the tab; only the journal asks the program.
+        click("#myBuyCalcBtn");
+        QCOMPARE(str("buyCalcOverlay.className"), QString("avg-calc-overlay bc open"));
+        js("closeBuyCalc()");
         click("#myAvgCalcBtn");
+        QCOMPARE(str("avgCalcOverlay.className"), QString("avg-calc-overlay ac open"));
+        js("closeAvgCalc()");
         click("#myJournalBtn");
-        QCOMPARE(calls(), QStringList());
+        QCOMPARE(str("jnlOverlay.className"), QString("jnl-overlay open"));
+        js("closeJournal()");
+        QCOMPARE(calls(), QStringList{"onLoadJournal()"});
         click("#myBackBtn");
         QCOMPARE(str("document.querySelector('.tab.a').getAttribute('data-t')"), QString("수익률 집계"));
         QCOMPARE(str("document.querySelector('.pnl.a').id"), QString("p-수익률 집계"));

@@ -255,7 +255,8 @@ private slots:
         QCOMPARE(switchState(QStringLiteral("sMute")), QStringLiteral("on"));
         click("sMute");
         QCOMPARE(str(QStringLiteral("typeof window._settingsMute+'|'+window._settingsMute")), QStringLiteral("boolean|false"));
-        QCOMPARE(calls(), QStringList{});
+        // The program keeps the switch for the alert sound.
+        QCOMPARE(calls(), (QStringList{"onToggleMute(1)", "onToggleMute(0)"}));
     }
 
     void initialStatesFollowTheMarkers_data() {
@@ -486,6 +487,15 @@ private slots:
         js(QStringLiteral("setTheme(false,true);"));
         QCOMPARE(str(QStringLiteral("getComputedStyle(document.body).color.replace(/ /g,'')")),
                  QStringLiteral("rgb(28,33,41)"));
+        // And the other way round: chosen in the dark look, right in the light one and back.
+        js(QStringLiteral("setTheme(true,true);applyTextBrightness(1.5);setTheme(false,true);"));
+        QCOMPARE(str(QStringLiteral("getComputedStyle(document.body).color.replace(/ /g,'')")),
+                 QStringLiteral("rgb(83,98,122)"));  // --t2 of the light look, times 1.5
+        QCOMPARE(str(QStringLiteral("getComputedStyle(document.querySelector('.tab.a')).color.replace(/ /g,'')")),
+                 QStringLiteral("rgb(39,39,69)"));  // --t1 of the light look, times 1.5
+        js(QStringLiteral("setTheme(true,true);"));
+        QCOMPARE(str(QStringLiteral("getComputedStyle(document.body).color.replace(/ /g,'')")),
+                 QStringLiteral("rgb(255,255,255)"));
     }
 
     // --- both looks ---
