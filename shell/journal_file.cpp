@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "app/text.h"
-#include "store/atomic_file.h"
+#include "app/atomic_file.h"
 
 namespace pelamir {
 
@@ -82,7 +82,7 @@ bool save_journal_entry(const QString& path, const std::string& date, const std:
     entry["memo"] = memo;
     entry["savedAt"] = saved_at;
     const std::string text = journal_file_text(journal);
-    return write_file_atomic(path, QByteArray(text.data(), static_cast<int>(text.size())), error);
+    return write_file_atomically(path, text, error);
 }
 
 bool read_buy_calc_file(const QString& path, bool* exists, QString* text, std::string* error) {

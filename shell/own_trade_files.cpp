@@ -5,7 +5,7 @@
 
 #include "app/json.h"
 #include "app/text.h"
-#include "store/atomic_file.h"
+#include "app/atomic_file.h"
 
 namespace pelamir {
 
@@ -44,7 +44,7 @@ bool save_own_trade_file(const QString& path, const QString& data, std::string* 
         if (error) *error = "not a JSON object, " + path.toStdString() + " kept";
         return false;
     }
-    return write_file_atomic(path, bytes, error);
+    return write_file_atomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
 QString load_overrides_file(const QString& path) {
@@ -86,7 +86,7 @@ bool reset_override_in_file(const QString& path, const QString& key, std::string
     JsonWriteOptions o;
     o.ascii = false;
     const std::string text = json_dump(map, o);
-    return write_file_atomic(path, QByteArray(text.data(), static_cast<int>(text.size())), error);
+    return write_file_atomically(path, text, error);
 }
 
 }  // namespace pelamir

@@ -11,7 +11,7 @@
 #include "app/print.h"
 #include "shell/dirozivuv.h"
 #include "shell/journal_file.h"
-#include "store/atomic_file.h"
+#include "app/atomic_file.h"
 
 namespace pelamir {
 
@@ -70,7 +70,7 @@ bool DiroziVuv::save_journal(const QString& date, const QString& memo) {
 
 bool DiroziVuv::save_buy_calc_text(const QString& data) {
     std::string error;
-    if (write_file_atomic(paths().BUY_CALC_FILE, data.toUtf8(), &error)) {
+    if (write_file_atomically(paths().BUY_CALC_FILE, data.toStdString(), &error)) {
         print_line("[BuyCalc] 저장 완료: " + data.toStdString());
         return true;
     }

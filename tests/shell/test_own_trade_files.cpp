@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "shell/own_trade_files.h"
-#include "store/atomic_file.h"
+#include "app/atomic_file.h"
 
 using namespace pelamir;
 
