@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/config.h"
 #include "shell/dirozivuv.h"
+#include "shell/web_bridge.h"
 #include "tests/peers/engine_main.h"
 
 using namespace pelamir;
@@ -59,6 +60,17 @@ private slots:
         QCOMPARE(bars[0]->findChild<QLabel*>("lbl_stocks")->text(), QString::fromUtf8("가, 나"));
         QCOMPARE(bars[1]->findChild<QLabel*>("lbl_msg")->text(), QString::fromUtf8("주력 종목 이탈"));
         QTRY_COMPARE_WITH_TIMEOUT(w.bars().size(), 0, 2000);
+    }
+
+    void muteSilencesTheSoundNotTheBar() {
+        Window w;
+        w.bridge->onToggleMute(1);
+        w.show_alert({"가"}, "enter");
+        QCOMPARE(w.sounds, 0);
+        QCOMPARE(w.bars().size(), 1);
+        w.bridge->onToggleMute(0);
+        w.show_alert({"나"}, "enter");
+        QCOMPARE(w.sounds, 1);
     }
 
     void failingSoundStillShowsTheBar() {
