@@ -146,8 +146,12 @@ public:
     // ---- server sync and notices -------------------------------------------
     std::atomic<bool> _notice_shown{false};  // written once by the notice worker
     bool _briefing_popup_open = false;
-    Mailbox<Json> _tl_start_buf, _briefing_ua_buf, _z_stats_buf, _briefing_major, _briefing_trade, _briefing_stats,
-        _briefing_monthly, _briefing_msgs, _hi_tl_buf, _tl_buf;
+    Mailbox<Json> _briefing_ua_buf, _z_stats_buf, _briefing_major, _briefing_trade, _briefing_stats,
+        _briefing_monthly, _briefing_msgs;
+    // Timelines as JSON text for page script: today's from the server, the
+    // popup's overlay, and a history day's with the date it was asked for.
+    Mailbox<std::string> _tl_start_buf, _tl_buf;
+    Mailbox<std::pair<std::string, QString>> _hi_tl_buf;
     QTimer* _maint_timer = nullptr;
     QTimer* _briefing_timer = nullptr;
     // The sync's worker threads: ended and waited for when the window goes,
@@ -259,6 +263,8 @@ public:
     void _start_polls();
     void _check_maintenance();
     void _show_briefing_popup();
+    // The timelines: each returns at once, a worker reads the data server.
+    virtual void _check_timeline_on_start();
     void open_timeline();
     // Returns at once; the day's timeline from the data server redraws the
     // history tab's heat map later.

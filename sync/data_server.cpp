@@ -27,6 +27,7 @@ ApiReply DataServerApi::get_from(const QString& base, const QString& key, const 
     QUrl url(build_url(base, path, query), QUrl::StrictMode);
     HttpResult http = http_get(url, {{QByteArray("x-api-key"), key.toUtf8()}}, timeout_ms);
     r.status = http.status;
+    r.error = http.error.toStdString();
     switch (http.kind) {
         case HttpResult::Ok: break;
         case HttpResult::Timeout: r.kind = "Timeout"; return r;
@@ -36,15 +37,19 @@ ApiReply DataServerApi::get_from(const QString& base, const QString& key, const 
     }
     if (!is_valid_utf8(http.body.constData(), static_cast<size_t>(http.body.size()))) {
         r.kind = "UnicodeDecodeError";
+        r.error = "reply body is not valid UTF-8";
         return r;
     }
     Json doc;
-    if (!json_parse(http.body, &doc)) {
+    QString why;
+    if (!json_parse(http.body, &doc, &why)) {
         r.kind = "JSONDecodeError";
+        r.error = why.toStdString();
         return r;
     }
     if (!doc.is_object()) {
         r.kind = "TypeError";
+        r.error = "reply is not a JSON object";
         return r;
     }
     r.ok = true;

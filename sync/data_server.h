@@ -16,6 +16,7 @@ struct ApiReply {
     bool ok = false;
     Json object;        // the reply's top-level object when ok
     std::string kind;   // failure kind when not ok
+    std::string error;  // its short reason (never the address's query or user info)
     int status = 0;
 };
 

@@ -10,9 +10,9 @@ namespace pelamir {
 
 SyncWorkers::SyncWorkers() = default;
 
-// Long enough for the longest exchange a worker makes here (the notice: three
-// of its 5 s time-outs at most), so none is left running at exit.
-SyncWorkers::~SyncWorkers() { end(16000); }
+// Long enough for the longest exchange a worker makes here (a data-server
+// read: three of its 8 s time-outs at most), so none is left running at exit.
+SyncWorkers::~SyncWorkers() { end(25000); }
 
 void SyncWorkers::start(const char* place, std::function<void(Liveness&)> job) {
     _reap();

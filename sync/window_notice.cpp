@@ -57,6 +57,8 @@ void DiroziVuv::_start_polls() {
         connect(_maint_timer, &QTimer::timeout, this,
                 [this] { guarded("DiroziVuv::_check_maintenance", [&] { _check_maintenance(); }); });
         _maint_timer->start(30000);
+        // Today's server timeline, once per run.
+        _check_timeline_on_start();
     }
 }
 

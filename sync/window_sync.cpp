@@ -65,16 +65,11 @@ void DiroziVuv::manual_sync() {
     }
 }
 
-// The briefing and the timelines come with their own
+// The briefing comes with its own
 // issues; until then each of these does nothing visible.
 void DiroziVuv::fetch_ds_data_from_ubuntu() {}
 void DiroziVuv::_show_briefing_popup() {}
-void DiroziVuv::open_timeline() {}
-void DiroziVuv::_fetch_timeline_for_history(const QString&) {}
-void DiroziVuv::_timeline_start_cb() {}
 void DiroziVuv::_briefing_update_cb() {}
 void DiroziVuv::_open_briefing_dialog() {}
-void DiroziVuv::_open_timeline_cb() {}
-void DiroziVuv::_hi_timeline_cb() {}
 
 }  // namespace pelamir
