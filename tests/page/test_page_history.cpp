@@ -245,9 +245,9 @@ private slots:
         QCOMPARE(str("hiDate.textContent"), QString("x"));
     }
 
-    // Each payload redraws the heat map for its day once the timeline code is there.
+    // Each payload redraws the heat map for its day.
     void heatmapHook() {
-        js(script(june(), "2025-06-04"));  // no heat-map function yet: nothing else happens
+        js(script(june(), "2025-06-04"));
         js("window._hm=[];window._renderHiHeatmap=function(d){window._hm.push(d);}");
         js(script(june(), "2025-06-06"));
         QCOMPARE(js("window._hm").toStringList(), QStringList{"2025-06-06"});
