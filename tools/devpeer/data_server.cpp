@@ -1,5 +1,8 @@
 #include "tools/devpeer/data_server.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 #include "app/json.h"
 #include "app/numtext.h"
 #include "tools/devpeer/feed_server.h"
@@ -76,17 +79,14 @@ bool data_server_response(const peer::Request& req, const QString& key, const QD
         doc["data"] = Json::object();
         doc["data"][today.toString(Qt::ISODate).toStdString()] = sessions;
     } else if (req.path == "/timeline") {
-        Json tl = Json::object();
-        for (int h = 10; h <= 15 && h <= now.time().hour(); ++h) {
-            Json entries = Json::array();
-            for (const Json& s : session_stocks(today, 10 + h)) {
-                Json e = s;
-                e["zone"] = entries.size() < 2 ? "주력 영역" : "매매 영역";
-                entries.push_back(e);
-            }
-            tl[QString::asprintf("%02d:00", h).toStdString()] = entries;
-        }
-        doc["timeline"] = tl;
+        // Today's timeline, or with "date=YYYY-MM-DD" that day's (empty for
+        // a date it cannot read).
+        const int q = req.target.indexOf('?');
+        const QUrlQuery query(q < 0 ? QString() : QString::fromUtf8(req.target.mid(q + 1)));
+        QDate day = today;
+        if (query.hasQueryItem(QStringLiteral("date")))
+            day = QDate::fromString(query.queryItemValue(QStringLiteral("date"), QUrl::FullyDecoded), Qt::ISODate);
+        doc["timeline"] = day_timeline(day, now);
     } else if (req.path == "/z_stats") {
         doc["status"] = "ok";
         doc["stats"] = z_stats();

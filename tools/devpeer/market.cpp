@@ -1,6 +1,8 @@
 #include "tools/devpeer/market.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/numtext.h"
 
@@ -110,6 +112,115 @@ pelamir::Json pick_records(const QDate& today, int days) {
         }
     }
     return records;
+}
+
+}  // namespace devpeer
+
+namespace devpeer {
+
+namespace {
+
+struct TimelineStock {
+    const Listing* listing;
+    double rate;     // at 15:00
+    int value;       // at 15:00, 억 won
+    int from_hour;   // first hour index (0 = 10:00) it stands in the list
+    bool major;      // zone by the end of the day
+    bool pick;
+};
+
+const Listing* listing_of(const std::string& code) {
+    for (const Listing& l : listings())
+        if (code == l.code) return &l;
+    return nullptr;
+}
+
+}  // namespace
+
+pelamir::Json day_timeline(const QDate& day, const QDateTime& now) {
+    using pelamir::Json;
+    Json tl = Json::object();
+    // The simulated market trades today whatever the weekday; past weekends
+    // have no timeline.
+    if (!day.isValid() || day > now.date() || (day < now.date() && !weekday(day))) return tl;
+    const int last = day < now.date() ? 5 : std::min(5, now.time().hour() - 10);
+    if (last < 0) return tl;
+    const quint64 seed = static_cast<quint64>(day.toJulianDay()) * 31 + 7;
+
+    // The day's picks first, then other stocks of the pool (no funds).
+    std::vector<TimelineStock> pool;
+    for (const Json& r : pick_records(day.addDays(1), 1)) {
+        if (r.value("저장일", std::string()) != day.toString(Qt::ISODate).toStdString()) continue;
+        const Listing* l = listing_of(r.value("종목코드", std::string()));
+        if (!l) continue;
+        bool known = false;
+        for (TimelineStock& s : pool)
+            if (s.listing == l) {
+                // picked twice: the main zone if either pick stood in it
+                s.major = s.major || r.value("영역", std::string()) == "주력 영역";
+                known = true;
+            }
+        if (known) continue;
+        const std::string rate = r.value("등락률", std::string("0"));
+        const int i = static_cast<int>(pool.size());
+        pool.push_back({l, std::atof(rate.c_str()), r.value("거래대금억", 1000),
+                        // the day's first pick stands from 10:00 on, so no hour is empty
+                        i == 0 ? 0 : static_cast<int>(noise(seed, 300 + static_cast<quint64>(i)) * 4),
+                        r.value("영역", std::string()) == "주력 영역", true});
+    }
+    for (quint64 k = 0; pool.size() < 9 && k < 40; ++k) {
+        const Listing* l = &listings()[static_cast<size_t>(noise(seed, 400 + k) * 40)];
+        bool known = false;
+        for (const TimelineStock& s : pool) known = known || s.listing == l;
+        if (known) continue;
+        pool.push_back({l, pelamir::round_to(3 + noise(seed, 500 + k) * 18, 2),
+                        600 + static_cast<int>(noise(seed, 600 + k) * 7000), static_cast<int>(noise(seed, 700 + k) * 6),
+                        noise(seed, 800 + k) < 0.35, false});
+    }
+
+    for (int h = 0; h <= last; ++h) {
+        struct Entry {
+            Json json;
+            bool major;
+            int value;
+        };
+        std::vector<Entry> entries;
+        for (size_t i = 0; i < pool.size(); ++i) {
+            const TimelineStock& s = pool[i];
+            if (h < s.from_hour) continue;
+            // Stocks other than the picks drop out of the list now and then.
+            if (!s.pick && noise(seed, 900 + 10 * i + static_cast<quint64>(h)) < 0.25) continue;
+            const double share = 0.35 + 0.65 * (h + 1) / 6.0;
+            const bool major = s.major && (h == 5 || noise(seed, 1000 + 10 * i + static_cast<quint64>(h)) < 0.7);
+            const double rate = pelamir::round_to(s.rate * (0.6 + 0.4 * share) + (noise(seed, 1100 + 10 * i + static_cast<quint64>(h)) - 0.5), 2);
+            const int value = std::max(500, static_cast<int>(s.value * share));
+            const int r_s = major ? 3 : 2 + static_cast<int>(noise(seed, 1200 + 10 * i + static_cast<quint64>(h)) * 2);
+            const int v_s = major ? 3 : 2;
+            Json e = Json::object();
+            e["name"] = s.listing->name;
+            e["code"] = s.listing->code;
+            e["price"] = s.listing->base_price;
+            e["rate"] = rate;
+            e["m_cap"] = s.listing->m_cap;
+            e["value"] = value;
+            e["r_s"] = r_s;
+            e["v_s"] = v_s;
+            e["t_s"] = r_s + v_s;
+            e["zone"] = major ? "주력 영역" : "매매 영역";
+            e["zone_color"] = major ? "#f87171" : "#818cf8";
+            e["size_class"] = s.listing->m_cap >= 100000 ? "대형" : "중소형";
+            entries.push_back({std::move(e), major, value});
+        }
+        // As the live list orders them: the main zone first, then by trading value.
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.major != b.major) return a.major;
+            return a.value > b.value;
+        });
+        Json list = Json::array();
+        for (Entry& e : entries) list.push_back(std::move(e.json));
+        tl[QString::asprintf("%02d:00", 10 + h).toStdString()] = std::move(list);
+    }
+    return tl;
 }
 
 }  // namespace devpeer

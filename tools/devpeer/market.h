@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -26,5 +27,12 @@ double noise(quint64 seed, quint64 salt);
 // The server's saved picks of the business days before `today`, with their
 // day-1/day-2 highs, returns and results where those days have passed.
 pelamir::Json pick_records(const QDate& today, int days = 15);
+
+// The server's hourly timeline of `day` as it stands at `now`: the hours from
+// 10:00 to the last one begun today (the simulated market trades every day),
+// all six for a past business day, nothing for a past weekend or a day to
+// come. The day's picks stand in it from their hour on, in their saved zone
+// by 15:00.
+pelamir::Json day_timeline(const QDate& day, const QDateTime& now);
 
 }  // namespace devpeer
