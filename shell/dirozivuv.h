@@ -268,7 +268,7 @@ public:
     void open_timeline();
     // Returns at once; the day's timeline from the data server redraws the
     // history tab's heat map later.
-    virtual void _fetch_timeline_for_history(const QString& cur_date);
+    virtual void _fetch_timeline_for_history(const QString& cur_date = QString());
 
     // ---- popups ------------------------------------------------------------
     void capture_theme_cards();
