@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 
 namespace pelamir {
 
@@ -14,6 +15,10 @@ bool same_origin(const QUrl& a, const QUrl& b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(default_port(a)) == b.port(default_port(b));
 }
+
+static std::atomic<unsigned> g_abort_generation{0};
+
+void http_abort_all() { ++g_abort_generation; }
 
 static bool is_http_url(const QUrl& url) {
     return url.isValid() && !url.isRelative() &&
@@ -40,11 +45,12 @@ static HttpResult run_request(const QUrl& url, const HttpHeaders& headers, int t
     QNetworkReply* reply = nam.get(req);
     // Qt's own buffer stays small; the body collects here, once.
     reply->setReadBufferSize(qint64(1) << 20);
+    const unsigned generation = g_abort_generation.load();
     QEventLoop loop;
-    QTimer idle, overall;
+    QTimer idle, overall, abort_check;
     idle.setSingleShot(true);
     overall.setSingleShot(true);
-    enum { Running, TimedOut, TooLarge, Elsewhere } stop = Running;
+    enum { Running, TimedOut, TooLarge, Elsewhere, Aborted } stop = Running;
     QByteArray body;
     auto end = [&](decltype(stop) why) {
         if (stop != Running) return;
@@ -53,6 +59,9 @@ static HttpResult run_request(const QUrl& url, const HttpHeaders& headers, int t
     };
     QObject::connect(&idle, &QTimer::timeout, &loop, [&] { end(TimedOut); });
     QObject::connect(&overall, &QTimer::timeout, &loop, [&] { end(TimedOut); });
+    QObject::connect(&abort_check, &QTimer::timeout, &loop, [&] {
+        if (g_abort_generation.load() != generation) end(Aborted);
+    });
     auto touch = [&] { idle.start(timeout_ms); };
     QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl& to) {
         if (same_origin(url, to)) {
@@ -88,9 +97,11 @@ static HttpResult run_request(const QUrl& url, const HttpHeaders& headers, int t
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     touch();
     overall.start(timeout_ms * kHttpOverallFactor);
+    abort_check.start(50);
     if (!reply->isFinished()) loop.exec();
     idle.stop();
     overall.stop();
+    abort_check.stop();
     if (stop == Running && reply->bytesAvailable() > 0) {
         if (body.size() + reply->bytesAvailable() > max_body) stop = TooLarge;
         else body.append(reply->readAll());
@@ -100,6 +111,9 @@ static HttpResult run_request(const QUrl& url, const HttpHeaders& headers, int t
     if (stop == TimedOut) {
         r.kind = HttpResult::Timeout;
         r.error = QStringLiteral("timed out");
+    } else if (stop == Aborted) {
+        r.kind = HttpResult::Network;
+        r.error = QStringLiteral("aborted: the program is closing");
     } else if (stop == TooLarge) {
         r.kind = HttpResult::Network;
         r.error = QStringLiteral("reply body over %1 bytes").arg(max_body);

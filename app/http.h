@@ -39,6 +39,11 @@ constexpr int kHttpOverallFactor = 3;
 // Every header is sent, also one with an empty value.
 HttpResult http_get(const QUrl& url, const HttpHeaders& headers, int timeout_ms, qint64 max_body = kHttpMaxBody);
 
+// Ends every request running now, at once, as a failure (kind Network): the
+// program is closing and waits for its workers. Later requests are not
+// affected.
+void http_abort_all();
+
 // Same scheme, host and port (the scheme's default port when none is given).
 bool same_origin(const QUrl& a, const QUrl& b);
 

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "app/debuglog.h"
+#include "app/http.h"
 
 namespace pelamir {
 
 SyncWorkers::SyncWorkers() = default;
 
-// Long enough for the longest exchange a worker makes here (a data-server
-// read: three of its 8 s time-outs at most), so none is left running at exit.
+// Running exchanges are cut off first; the wait is only a bound should one
+// not notice.
 SyncWorkers::~SyncWorkers() { end(25000); }
 
 void SyncWorkers::start(const char* place, std::function<void(Liveness&)> job) {
@@ -30,6 +31,8 @@ void SyncWorkers::start(const char* place, std::function<void(Liveness&)> job) {
 
 void SyncWorkers::end(int wait_ms) {
     _life->end();
+    // Their exchanges end now instead of running out their time-outs.
+    if (running() > 0) http_abort_all();
     QDeadlineTimer deadline(wait_ms);
     for (QThread* t : _threads) {
         if (t->wait(deadline)) delete t;

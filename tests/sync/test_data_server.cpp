@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include "sync/data_server.h"
+#include "sync/sync_workers.h"
 #include "tests/peers/server_thread.h"
 
 using namespace pelamir;
@@ -236,6 +237,37 @@ private slots:
         QCOMPARE(keyB, QByteArray("key_b"));
         qunsetenv("UBUNTU_API_URL");
         qunsetenv("UBUNTU_API_KEY");
+    }
+
+    // A closing program does not wait out a hanging exchange: its workers'
+    // requests end at once, and only those running then.
+    void closingCutsRunningExchangesShort() {
+        ServerThread server([](const peer::Request&) {
+            peer::Response r;
+            r.stall = true;
+            return r;
+        });
+        std::atomic<bool> done{false};
+        std::string kind;
+        auto workers = std::make_unique<SyncWorkers>();
+        workers->start("test", [&](Liveness&) {
+            kind = DataServerApi::get_from(server.base(), "k", "/timeline", std::nullopt, 8000).kind;
+            done = true;
+        });
+        QTest::qWait(200);
+        QElapsedTimer t;
+        t.start();
+        workers.reset();
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(done);
+        QCOMPARE(kind, std::string("ConnectionError"));
+        // A request made afterwards runs as usual.
+        ServerThread ok([](const peer::Request&) {
+            peer::Response r;
+            r.body = "{}";
+            return r;
+        });
+        QVERIFY(DataServerApi::get_from(ok.base(), "k", "/data", std::nullopt, 2000).ok);
     }
 
     void baseWithSlashDoublesIt() {
