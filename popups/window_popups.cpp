@@ -6,9 +6,6 @@
 
 namespace pelamir {
 
-// The theme-card capture comes with the theme tab; until then it shows nothing.
-void DiroziVuv::capture_theme_cards() {}
-
 void DiroziVuv::_play_alert_sound() { QApplication::beep(); }
 
 // One bar per call: calls that come faster than the bars close stack them at

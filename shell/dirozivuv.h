@@ -30,7 +30,9 @@
 #include "shell/mailbox.h"
 #include "sync/sync_workers.h"
 
+class QImage;
 class QSizeGrip;
+class QVariant;
 class QTimer;
 class QThread;
 class QWebChannel;
@@ -129,6 +131,11 @@ public:
     int _rt_guard_ms = 3000;
     Mailbox<Json> _ws_theme_buf, _ws_zone_buf;
     Mailbox<ThemeRatePending> _ws_theme_rate_pending;
+    // One theme-rate batch in the page at a time; later updates wait pending.
+    bool _theme_rate_in_flight = false;
+    unsigned _theme_rate_seq = 0;  // the batch in the page
+    QTimer* _theme_rate_guard = nullptr;  // a page that never answers does not stop the rates
+    int _theme_rate_guard_ms = 3000;
     Mailbox<FeedStocksPtr> _ws_data_buf;  // the newest live list
     Mailbox<Json> _ws_ds_buf, _ws_price_buf, _ws_support_line_buf, _ws_min_chart_buf, _ws_today_buf,
         _ws_all_close_buf, _ws_ds_saved_buf;
@@ -241,6 +248,7 @@ public:
     void request_support_line(const QString& code);
     virtual void refresh_theme_tab();
     Json _build_topbar_from_index(const Json& idx) const;
+    void _theme_rates_drawn(unsigned seq);
 
     // ---- result views operations --------------------------------------------
     virtual void refresh_ds_tab();
@@ -277,6 +285,11 @@ public:
     int _alert_close_ms = 3000;
     // The platform's exclamation sound; a failure is the caller's to ignore.
     virtual void _play_alert_sound();
+    // The page's measure of the card grid (its JSON text, or an empty value).
+    void _on_theme_grid_rect(const QVariant& rect_json);
+    // The web view as it shows now (a null image when it cannot be grabbed).
+    virtual QImage _grab_web_image();
+    virtual QDateTime _capture_now() const;
 
 public slots:
     // Continuations queued by name from the feed thread and the workers.

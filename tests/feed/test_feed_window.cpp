@@ -163,6 +163,9 @@ private slots:
         };
         FeedWindow w;
         w._ws_timings = timings(300);
+        // A theme-rate batch stays in the page for the whole flood, so the
+        // pending map is not drained meanwhile and meets its bound.
+        w._theme_rate_in_flight = true;
         // The window keeps answering: a timer's longest gap during the flood.
         QElapsedTimer gap;
         qint64 longest = 0;

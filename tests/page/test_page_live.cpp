@@ -151,13 +151,14 @@ private slots:
     }
 
     void zoneMapChangeRedrawsThemeCards() {
-        js("window._themeCalls=0;window.updateTheme=function(){window._themeCalls++;};window._lastThemeData='[]';");
+        js("window._themeCalls=0;window._realUpdateTheme=window.updateTheme;"
+           "window.updateTheme=function(){window._themeCalls++;};window._lastThemeData='[]';");
         update(rows({row("a", 3, 3)}));
         update(rows({row("a", 3, 3)}));
         QCOMPARE(js("window._themeCalls").toInt(), 1);
         update(rows({row("a", 2, 2)}));
         QCOMPARE(js("window._themeCalls").toInt(), 2);
-        js("delete window.updateTheme;");
+        js("window.updateTheme=window._realUpdateTheme;");
     }
 
     void buttonsReachTheBridge() {
