@@ -1,6 +1,7 @@
 // The local peer's feed: the token check, the answers to the requests, and a
 // simulated market the live list, the top bar and the theme tab can draw.
 #include <QtTest>
+#include <map>
 #include <QWebSocket>
 
 #include "feed/feed_protocol.h"
@@ -102,6 +103,29 @@ private slots:
         }
         QVERIFY(sink.queued >= got.size());
         for (const FeedStock& s : sink.data.get_or(nullptr)->stocks) QVERIFY(s.fault.empty());
+    }
+
+    // The theme tab has something to show: more than six themes, stocks at
+    // the daily limit during the day, and bursts whose last round is newest.
+    void themeMarketMoves() {
+        const QDateTime now(QDate(2026, 1, 5), QTime(10, 0));
+        const Json burst = devpeer::feed_theme_rate_burst(now, 8);
+        const Json last = devpeer::feed_theme_rates(now);
+        QCOMPARE(burst.size(), last.size() * 8);
+        std::map<std::string, Json> newest;
+        for (const Json& u : burst) newest[u["code"].get<std::string>()] = u;
+        for (const Json& u : last) QCOMPARE(newest[u["code"].get<std::string>()], u);
+        QVERIFY(burst[0] != last[0]);  // the rounds differ
+        int limit_up_minutes = 0;
+        for (int m = 0; m < 390; ++m) {
+            const Json themes = devpeer::feed_themes(QDateTime(now.date(), QTime(9, 0)).addSecs(60 * m))["theme_ranking"];
+            QVERIFY(themes.size() > 6);
+            bool any = false;
+            for (const Json& t : themes)
+                for (const Json& st : t["stocks"]) any |= st["drate"].get<double>() >= 29.5 && st["drate"].get<double>() <= 30.5;
+            limit_up_minutes += any;
+        }
+        QVERIFY2(limit_up_minutes > 30 && limit_up_minutes < 360, qPrintable(QString::number(limit_up_minutes)));
     }
 };
 

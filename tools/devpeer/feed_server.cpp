@@ -29,6 +29,10 @@ const std::vector<Listing>& feed_pool() {
     return pool;
 }
 
+// Pool indexes of the two stocks that reach the daily limit (in the robot and
+// the chip-equipment themes).
+constexpr size_t kLimitUpA = 23, kLimitUpB = 20;
+
 double seconds_of_day(const QDateTime& now) { return now.time().msecsSinceStartOfDay() / 1000.0; }
 
 // One stock's moment: the rate swings slowly around a level of its own, the
@@ -46,7 +50,10 @@ Quote quote(size_t i, const QDateTime& now) {
     const double t = seconds_of_day(now);
     const double level = -4 + noise(seed, 1) * 20;
     const double swing = 1 + noise(seed, 2) * 5;
-    const double rate = pelamir::round_to(level + swing * std::sin(t / (40 + noise(seed, 3) * 200) + noise(seed, 4) * 6), 2);
+    double rate = pelamir::round_to(level + swing * std::sin(t / (40 + noise(seed, 3) * 200) + noise(seed, 4) * 6), 2);
+    // Two theme stocks run up to the daily limit (+30%) and back now and then.
+    if (i == kLimitUpA || i == kLimitUpB)
+        rate = pelamir::round_to(std::min(30.0, 27 + 4.5 * std::sin(t / 150 + (i == kLimitUpA ? 0 : 2.5))), 2);
     const int tick = l.base_price >= 100000 ? 100 : l.base_price >= 10000 ? 10 : 5;
     const int price = static_cast<int>(std::llround(l.base_price * (1 + rate / 100) / tick)) * tick;
     const double day = std::clamp((t - 9 * 3600) / (6.5 * 3600), 0.05, 1.0);
@@ -188,6 +195,13 @@ Json feed_theme_rates(const QDateTime& now) {
             u["price"] = q.price;
             out.push_back(u);
         }
+    return out;
+}
+
+Json feed_theme_rate_burst(const QDateTime& now, int rounds) {
+    Json out = Json::array();
+    for (int k = rounds - 1; k >= 0; --k)
+        for (Json& u : feed_theme_rates(now.addMSecs(-250 * k))) out.push_back(std::move(u));
     return out;
 }
 
@@ -453,6 +467,10 @@ void FeedServer::_tick() {
         if (_ticks % 30 == 0) _send(c.ws, feed_themes(now));
         const Json rates = feed_theme_rates(now);
         for (size_t i = static_cast<size_t>(_ticks) % 4; i < rates.size(); i += 4) _send(c.ws, rates[i]);
+        // Now and then a burst: every theme stock several times over within
+        // one tick, as a busy market sends them.
+        if (_ticks % 7 == 0)
+            for (const Json& u : feed_theme_rate_burst(now, 8)) _send(c.ws, u);
         if (_ticks % 5 == 0) c.ws->ping();
     }
 }

@@ -22,6 +22,8 @@ pelamir::Json feed_data(const QDateTime& now);            // "data"
 pelamir::Json feed_index(const QDateTime& now);           // "index_data"
 pelamir::Json feed_themes(const QDateTime& now);          // "theme_ranking"
 pelamir::Json feed_theme_rates(const QDateTime& now);     // list of "theme_rate_update"
+// `rounds` rounds of every theme stock's update, the last round the values at `now`.
+pelamir::Json feed_theme_rate_burst(const QDateTime& now, int rounds);
 pelamir::Json feed_today_stocks(const QDate& today);      // "today_stocks"
 pelamir::Json feed_ds_saved(const QDateTime& now);        // "ds_saved"
 pelamir::Json feed_all_close(const QDate& today);         // "all_close_data": the last five business days
