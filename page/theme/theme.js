@@ -189,40 +189,69 @@ function updateTheme(text) {
 
 // ---- live cells ----------------------------------------------------------------
 
-function _thmCells(attr, code) {
+var _thmCellAttrs = [['data-code', 'r'], ['data-value-code', 'v'], ['data-price-code', 'p']];
+
+// The rate, value and price cells of one code, in every card.
+function _thmCellsOf(code) {
+  var out = {r: [], v: [], p: []};
   var grid = document.getElementById('thm-grid');
-  if (!grid) return [];
-  var sel = '[' + attr + '="' + (window.CSS && CSS.escape ? CSS.escape(code) : code.replace(/["\\]/g, '\\$&')) + '"]';
-  return Array.prototype.slice.call(grid.querySelectorAll(sel));
+  if (!grid) return out;
+  var q = window.CSS && CSS.escape ? CSS.escape(code) : code.replace(/["\\]/g, '\\$&');
+  _thmCellAttrs.forEach(function (a) {
+    out[a[1]] = Array.prototype.slice.call(grid.querySelectorAll('[' + a[0] + '="' + q + '"]'));
+  });
+  return out;
 }
 
-// One stock's new rate, trading value and price in every card that shows it.
+// The same for every code at once (one walk over the cards for a batch).
+function _thmCellIndex() {
+  var idx = Object.create(null);
+  var grid = document.getElementById('thm-grid');
+  if (!grid) return idx;
+  grid.querySelectorAll('[data-code],[data-value-code],[data-price-code]').forEach(function (el) {
+    _thmCellAttrs.forEach(function (a) {
+      var c = el.getAttribute(a[0]);
+      if (c === null) return;
+      if (!idx[c]) idx[c] = {r: [], v: [], p: []};
+      idx[c][a[1]].push(el);
+    });
+  });
+  return idx;
+}
+
 // A value or price of 0 leaves those cells; a rate that cannot be read leaves
-// the rate cells.
-function updateThemeRate(code, rate, value, price) {
-  var c = _thmText(code);
-  if (!c) return;
-  var cells = _thmCells('data-code', c);
-  if (!cells.length) return;
+// the rate cells; a code without rate cells changes nothing.
+function _thmApply(cells, rate, value, price) {
+  if (!cells || !cells.r.length) return;
   var r = _thmNumOrNull(rate);
   if (r !== null) {
-    cells.forEach(function (el) {
+    cells.r.forEach(function (el) {
       el.classList.remove('thm-rise', 'thm-fall');
       el.classList.add(r >= 0 ? 'thm-rise' : 'thm-fall');
       el.textContent = _thmRateText(r);
     });
   }
   var v = _thmNum(value);
-  if (v > 0) _thmCells('data-value-code', c).forEach(function (el) { el.textContent = _thmValueText(v); });
+  if (v > 0) cells.v.forEach(function (el) { el.textContent = _thmValueText(v); });
   var p = _thmNum(price);
-  if (p > 0) _thmCells('data-price-code', c).forEach(function (el) { el.textContent = _thmFmt(p); });
+  if (p > 0) cells.p.forEach(function (el) { el.textContent = _thmFmt(p); });
+}
+
+// One stock's new rate, trading value and price in every card that shows it.
+function updateThemeRate(code, rate, value, price) {
+  var c = _thmText(code);
+  if (!c) return;
+  _thmApply(_thmCellsOf(c), rate, value, price);
 }
 
 function updateThemeRateBatch(list) {
   if (!Array.isArray(list) || !list.length) return;
+  var idx = _thmCellIndex();
   list.forEach(function (u) {
     if (!u || typeof u !== 'object') return;
-    updateThemeRate(u.code, u.rate, u.value === undefined ? 0 : u.value, u.price === undefined ? 0 : u.price);
+    var c = _thmText(u.code);
+    if (!c) return;
+    _thmApply(idx[c], u.rate, u.value === undefined ? 0 : u.value, u.price === undefined ? 0 : u.price);
   });
 }
 
