@@ -352,10 +352,19 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
             },
             has_zone ? FeedHandlers{"_ws_zone_cb", "_ws_data_cb"} : FeedHandlers{"_ws_data_cb"});
     } else if (type == "ds_data") {
-        Json rec = Json::object();
-        rec["session"] = member_or(msg, "session", Json(""));
-        rec["stocks"] = member_or(msg, "stocks", Json::array());
-        target.hand_over([&](const FeedMailboxes& b) { b.ds->put(std::move(rec)); }, {"_ws_ds_data_cb"});
+        // Only a named session with a list (a missing one is empty) is
+        // analysed; a session that is no text is handed on to fail there.
+        element session_el, stocks_el;
+        const bool named = member(msg, "session", &session_el) && truthy(session_el);
+        if (!named) return;
+        if (member(msg, "stocks", &stocks_el) && stocks_el.type() == element_type::NULL_VALUE) return;
+        DsSessionStocks s;
+        if (session_el.type() == element_type::STRING) s.session = std::string(as<std::string_view>(session_el));
+        else s.fault = "ds_data: \"session\" is not a text";
+        s.stocks = read_stocks(msg);
+        // Beyond the bound of other names, such a session is not kept.
+        target.hand_over([&](const FeedMailboxes& b) { b.ds->update([&](DsPending& p) { p.put(std::move(s)); }); },
+                         {"_ws_ds_data_cb"});
     } else if (type == "price_result") {
         Json whole = to_json(doc);
         target.hand_over([&](const FeedMailboxes& b) { b.price->put(std::move(whole)); }, {"_ws_price_cb"});

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/json.h"
+#include "feed/ds_pending.h"
 #include "feed/feed_stock.h"
 #include "feed/theme_rate_pending.h"
 #include "shell/mailbox.h"
@@ -39,7 +40,7 @@ public:
 struct FeedMailboxes {
     Mailbox<FeedStocksPtr>* data = nullptr;
     Mailbox<Json>* zone = nullptr;
-    Mailbox<Json>* ds = nullptr;
+    Mailbox<DsPending>* ds = nullptr;  // added to, never replaced
     Mailbox<Json>* price = nullptr;
     Mailbox<Json>* support_line = nullptr;
     Mailbox<Json>* min_chart = nullptr;

@@ -5,7 +5,5 @@ namespace pelamir {
 
 // The feed connection and its handlers come with the feed client; until then
 // each of these does nothing visible.
-void DiroziVuv::_ws_ds_saved_cb() {}
-void DiroziVuv::_ws_ds_data_cb() {}
 
 }  // namespace pelamir

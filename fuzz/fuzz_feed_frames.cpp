@@ -22,7 +22,8 @@ namespace {
 
 struct Target : FeedTarget {
     Mailbox<FeedStocksPtr> data;
-    Mailbox<Json> zone, ds, price, support_line, min_chart, today, all_close, index, theme, ds_saved;
+    Mailbox<DsPending> ds;
+    Mailbox<Json> zone, price, support_line, min_chart, today, all_close, index, theme, ds_saved;
     Mailbox<ThemeRatePending> theme_rate_pending;
     FeedMailboxes boxes{&data, &zone, &ds, &price, &support_line, &min_chart, &today, &all_close, &index,
                         &theme_rate_pending, &theme, &ds_saved};
@@ -81,7 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (t.writes > writes && t.queued == queued) broken("a write without a queued handler");
     }
     // What the mailboxes hold can be written out again.
-    if (auto v = t.ds.get()) (void)json_dump(*v);
+    if (auto v = t.ds.get()) {
+        if (v->size() > 3 + DsPending::kMaxOtherSessions) broken("strong-stock sessions beyond the bound");
+        for (const DsSessionStocks& s : v->sessions()) {
+            if (!s.stocks) broken("a waiting session without a list");
+            for (const FeedStock& f : s.stocks->stocks) (void)f.fault.size();
+        }
+    }
     if (auto v = t.theme_rate_pending.get())
         for (const Json& u : v->updates()) (void)json_dump_kept(u);
     if (auto v = t.data.get(); v && *v)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/json.h"
+#include "feed/ds_pending.h"
 #include "feed/feed_client.h"
 #include "feed/feed_stock.h"
 #include "feed/high_price.h"
@@ -137,8 +138,11 @@ public:
     QTimer* _theme_rate_guard = nullptr;  // a page that never answers does not stop the rates
     int _theme_rate_guard_ms = 3000;
     Mailbox<FeedStocksPtr> _ws_data_buf;  // the newest live list
-    Mailbox<Json> _ws_ds_buf, _ws_price_buf, _ws_support_line_buf, _ws_min_chart_buf, _ws_today_buf,
-        _ws_all_close_buf, _ws_ds_saved_buf;
+    // The strong-stock sessions not analysed yet (every one arrived, none lost
+    // to a later one); taken whole by their handler.
+    Mailbox<DsPending> _ws_ds_buf;
+    Mailbox<Json> _ws_price_buf, _ws_support_line_buf, _ws_min_chart_buf, _ws_today_buf, _ws_all_close_buf,
+        _ws_ds_saved_buf;
     // The code of the latest edge-chart request (written on the GUI thread,
     // read by the request's worker): a late reply for another stock is
     // neither stored nor drawn.
@@ -249,6 +253,10 @@ public:
     virtual void refresh_theme_tab();
     Json _build_topbar_from_index(const Json& idx) const;
     void _theme_rates_drawn(unsigned seq);
+    // Replaces today's rows of the session in the strong-stock store with the
+    // analysis of `stocks`. Throws when the list or the store cannot be read
+    // (the store is then untouched).
+    void process_ds_data_from_ws(const std::string& session_name, const FeedStocks& stocks);
 
     // ---- result views operations --------------------------------------------
     virtual void refresh_ds_tab();
@@ -267,7 +275,9 @@ public:
     virtual void _show_notice_if_any();
     void manual_sync();
     void load_z_stats();
-    void fetch_ds_data_from_ubuntu();
+    // Today's strong-stock sessions from the data server, replayed through the
+    // analysis (GUI thread; waits up to `timeout` s per wait). Never throws.
+    void fetch_ds_data_from_ubuntu(int timeout = 8);
     void _start_polls();
     void _check_maintenance();
     void _show_briefing_popup();

@@ -67,7 +67,6 @@ void DiroziVuv::manual_sync() {
 
 // The briefing comes with its own
 // issues; until then each of these does nothing visible.
-void DiroziVuv::fetch_ds_data_from_ubuntu() {}
 void DiroziVuv::_show_briefing_popup() {}
 void DiroziVuv::_briefing_update_cb() {}
 void DiroziVuv::_open_briefing_dialog() {}

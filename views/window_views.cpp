@@ -1,7 +1,11 @@
 // The main window's result views.
+#include <QDate>
+
 #include "app/config.h"
 #include "shell/dirozivuv.h"
+#include "store/ds_store.h"
 #include "store/pick_store.h"
+#include "views/ds_view.h"
 #include "views/history_view.h"
 #include "views/profit_view.h"
 #include "views/stats_view.h"
@@ -66,8 +70,27 @@ void DiroziVuv::history_select_date(const QString& date_str) {
     refresh_history_tab();
 }
 
-// The other result views come with their tabs; until then each does nothing visible.
-void DiroziVuv::refresh_ds_tab() {}
-void DiroziVuv::ds_select_session(const QString&) {}
+// The strong-stock tab from today's rows, one session at a time. Rows of
+// another day are pruned from the store first (a failed rewrite is printed by
+// the store; the tab still shows what was read). A store that cannot be read
+// ends the rebuild before anything is written or sent.
+void DiroziVuv::refresh_ds_tab() {
+    const std::vector<DsRow> rows = load_ds_csv();
+    const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    const DsView view = build_ds_view(rows, today, ds_current_session_view.toStdString());
+    if (view.prune) (void)save_ds_csv(view.today_rows);
+    if (!view.payload) {
+        run_js(QString::fromUtf8(DS_EMPTY_SCRIPT));
+        return;
+    }
+    ds_current_session_view = QString::fromStdString(view.session);
+    run_js(QString::fromStdString(ds_script(view.payload)));
+}
+
+// Any text the page sends; a session without rows today falls back when drawn.
+void DiroziVuv::ds_select_session(const QString& session_name) {
+    ds_current_session_view = session_name;
+    refresh_ds_tab();
+}
 
 }  // namespace pelamir

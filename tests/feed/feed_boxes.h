@@ -9,7 +9,8 @@
 
 struct FeedBoxes : pelamir::FeedTarget {
     pelamir::Mailbox<pelamir::FeedStocksPtr> data;
-    pelamir::Mailbox<pelamir::Json> zone, ds, price, support_line, min_chart, today, all_close, index, theme, ds_saved;
+    pelamir::Mailbox<pelamir::DsPending> ds;
+    pelamir::Mailbox<pelamir::Json> zone, price, support_line, min_chart, today, all_close, index, theme, ds_saved;
     pelamir::Mailbox<pelamir::ThemeRatePending> theme_rate_pending;
     pelamir::FeedMailboxes boxes{&data,      &zone, &ds,    &price, &support_line,       &min_chart,
                                  &today,     &all_close, &index, &theme_rate_pending, &theme, &ds_saved};

@@ -85,9 +85,10 @@ private slots:
         // Every pushed message goes through the client's dispatch.
         struct Sink : FeedTarget {
             Mailbox<FeedStocksPtr> data;
-            Mailbox<Json> j[10];
+            Mailbox<DsPending> ds;
+            Mailbox<Json> j[9];
             Mailbox<ThemeRatePending> rates;
-            FeedMailboxes b{&data, &j[0], &j[1], &j[2], &j[3], &j[4], &j[5], &j[6], &j[7], &rates, &j[8], &j[9]};
+            FeedMailboxes b{&data, &j[0], &ds, &j[1], &j[2], &j[3], &j[4], &j[5], &j[6], &rates, &j[7], &j[8]};
             int queued = 0;
             bool hand_over(const std::function<void(const FeedMailboxes&)>& w, FeedHandlers h) override {
                 if (w) w(b);

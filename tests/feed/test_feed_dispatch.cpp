@@ -115,11 +115,6 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QStringList>("queued");
-        const QString ds_data = R"({"type": "ds_data", "session": "NXT 탑픽", "stocks": [{"code": "1", "rate": 3.0}]})";
-        QTest::newRow("ds_data") << ds_data << "ds" << R"({"session": "NXT 탑픽", "stocks": [{"code": "1", "rate": 3.0}]})"
-                                 << QStringList{"_ws_ds_data_cb"};
-        QTest::newRow("ds_data bare") << R"({"type": "ds_data"})" << "ds" << R"({"session": "", "stocks": []})"
-                                      << QStringList{"_ws_ds_data_cb"};
         const QString price = R"({"type": "price_result", "price": 100, "high": 105.0, "req_id": "2026-01-05"})";
         QTest::newRow("price_result") << price << "price" << price << QStringList{"_ws_price_cb"};
         const QString support = R"({"type": "min_chart_result", "req_id": "support_line", "candles": [{"o": 1, "t": "202601050900"}], "prev_h": 2})";
@@ -149,7 +144,7 @@ private slots:
         feed(d, b, message.toStdString());
         QCOMPARE(b.queued, queued);
         const std::map<QString, Mailbox<Json>*> boxes = {
-            {"ds", &b.ds},       {"price", &b.price},         {"support_line", &b.support_line},
+            {"price", &b.price},         {"support_line", &b.support_line},
             {"min_chart", &b.min_chart}, {"today", &b.today}, {"all_close", &b.all_close},
             {"theme", &b.theme}, {"ds_saved", &b.ds_saved}};
         // Member order and number kinds come through as sent.
@@ -157,6 +152,74 @@ private slots:
         for (const auto& [name, mb] : boxes)
             if (name != box) QVERIFY2(!mb->has(), qPrintable(name));
         QVERIFY(!b.data.has());
+        QVERIFY(!b.ds.has());
+    }
+
+    // Strong-stock sessions wait until their handler takes them: a burst of
+    // sessions keeps every one, a session that comes again keeps only its
+    // newest list and moves behind the others; a message without a session
+    // name or with a null list has nothing to analyse.
+    void dsSessionsWaitUntilTaken() {
+        FeedDispatcher d;
+        FeedBoxes b;
+        feed(d, b, R"({"type": "ds_data", "session": "NXT 탑픽", "stocks": [{"code": "1", "rate": 3.5}]})");
+        feed(d, b, R"({"type": "ds_data", "session": "오전장 탑픽", "stocks": [{"code": "2"}, {"code": "3"}]})");
+        feed(d, b, R"({"type": "ds_data", "session": "NXT 탑픽", "stocks": [{"code": "4", "rate": 12}]})");
+        feed(d, b, R"({"type": "ds_data", "session": "장외 탑픽"})");  // no list: an empty one
+        for (const char* nothing : {R"({"type": "ds_data"})", R"({"type": "ds_data", "session": ""})",
+                                    R"({"type": "ds_data", "session": null, "stocks": []})",
+                                    R"({"type": "ds_data", "session": "오후장 탑픽", "stocks": null})"})
+            feed(d, b, nothing);
+        QCOMPARE(b.queued, (QStringList{"_ws_ds_data_cb", "_ws_ds_data_cb", "_ws_ds_data_cb", "_ws_ds_data_cb"}));
+        std::vector<DsSessionStocks> got;
+        b.ds.update([&](DsPending& p) { got = p.take(); });
+        QCOMPARE(got.size(), size_t(3));
+        QCOMPARE(qs(got[0].session), QString("오전장 탑픽"));
+        QCOMPARE(got[0].stocks->stocks.size(), size_t(2));
+        QCOMPARE(qs(got[1].session), QString("NXT 탑픽"));
+        QCOMPARE(qs(got[1].stocks->stocks.at(0).code), QString("4"));
+        QVERIFY(got[1].stocks->stocks[0].rate.is_integer);
+        QCOMPARE(qs(got[2].session), QString("장외 탑픽"));
+        QVERIFY(got[2].stocks->stocks.empty() && got[2].stocks->fault.empty());
+        for (const DsSessionStocks& s : got) QVERIFY(s.fault.empty());
+        QVERIFY(b.ds.get()->empty());  // taken whole
+    }
+
+    // What the analysis must refuse travels with the session: a name that is
+    // no text, a list that is no list.
+    void dsFaultsTravelWithTheSession() {
+        FeedDispatcher d;
+        FeedBoxes b;
+        feed(d, b, R"({"type": "ds_data", "session": 5, "stocks": []})");
+        feed(d, b, R"({"type": "ds_data", "session": "NXT 탑픽", "stocks": "many"})");
+        feed(d, b, R"({"type": "ds_data", "session": "오전장 탑픽", "stocks": [1, {"rate": "5"}]})");
+        const std::vector<DsSessionStocks> got = b.ds.get()->sessions();
+        QCOMPARE(got.size(), size_t(3));
+        QVERIFY(!got[0].fault.empty());
+        QVERIFY(got[1].fault.empty() && !got[1].stocks->fault.empty());
+        QCOMPARE(got[2].stocks->stocks.at(0).bad, unsigned(FeedStock::BAD_ALL));
+        QVERIFY(got[2].stocks->stocks.at(1).bad & FeedStock::BAD_RATE);
+    }
+
+    // Unknown session names cannot pile up without end; the three known ones
+    // always get in.
+    void dsOtherNamesAreBounded() {
+        FeedDispatcher d;
+        FeedBoxes b;
+        for (size_t i = 0; i < DsPending::kMaxOtherSessions + 5; ++i)
+            feed(d, b, "{\"type\": \"ds_data\", \"session\": \"s" + std::to_string(i) + "\", \"stocks\": []}");
+        QCOMPARE(b.ds.get()->size(), DsPending::kMaxOtherSessions);
+        feed(d, b, R"({"type": "ds_data", "session": "s0", "stocks": [{}]})");  // a waiting name is replaced
+        QCOMPARE(b.ds.get()->size(), DsPending::kMaxOtherSessions);
+        QCOMPARE(b.ds.get()->sessions().back().stocks->stocks.size(), size_t(1));
+        for (const char* known : {"NXT 탑픽", "오전장 탑픽", "오후장 탑픽"})
+            feed(d, b, std::string("{\"type\": \"ds_data\", \"session\": \"") + known + "\", \"stocks\": []}");
+        QCOMPARE(b.ds.get()->size(), DsPending::kMaxOtherSessions + 3);
+        // Once the window is gone nothing waits any more.
+        b.gone = true;
+        b.ds.update([](DsPending& p) { p.take(); });
+        feed(d, b, R"({"type": "ds_data", "session": "NXT 탑픽", "stocks": []})");
+        QVERIFY(b.ds.get()->empty());
     }
 
     void indexMergesAndCaches() {
