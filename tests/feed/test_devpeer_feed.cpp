@@ -4,6 +4,7 @@
 #include <map>
 #include <QWebSocket>
 
+#include "feed/ds_analysis.h"
 #include "feed/feed_protocol.h"
 #include "tools/devpeer/feed_server.h"
 
@@ -127,6 +128,68 @@ private slots:
             limit_up_minutes += any;
         }
         QVERIFY2(limit_up_minutes > 30 && limit_up_minutes < 360, qPrintable(QString::number(limit_up_minutes)));
+    }
+
+    // The simulated day's strong-stock sessions come out one after another.
+    void dsSessionsComeOut_data() {
+        QTest::addColumn<int>("after_s");
+        QTest::addColumn<int>("out");
+        for (const auto& [s, n] : std::vector<std::pair<int, int>>{{0, 0}, {7, 0}, {8, 1}, {52, 1}, {53, 2}, {97, 2}, {98, 3}, {5000, 3}})
+            QTest::newRow(qPrintable(QString::number(s) + " s")) << s << n;
+    }
+    void dsSessionsComeOut() {
+        QFETCH(int, after_s);
+        QFETCH(int, out);
+        devpeer::DsDay day;
+        day.start = QDateTime(QDate(2026, 3, 9), QTime(8, 0));
+        QCOMPARE(day.published(day.start.addSecs(after_s)), out);
+        QCOMPARE(int(devpeer::ds_sessions(day, day.start.addSecs(after_s)).size()), out);
+    }
+
+    // On any day every session is longer than the 20 entries examined, holds
+    // names the word filter drops and stocks the rate floor drops, and keeps
+    // more than five strong stocks (the tab folds); the day has main-zone ones.
+    void dsSessionsFillTheTab() {
+        for (QDate d(2026, 1, 1); d < QDate(2026, 3, 1); d = d.addDays(1)) {
+            int major = 0;
+            for (int i = 0; i < 3; ++i) {
+                const Json list = devpeer::ds_session_stocks(d, i);
+                QVERIFY(list.size() > kDsExamined);
+                const std::vector<DsScored> kept = analyse_ds_stocks(feed_stocks_from_json(list));
+                QVERIFY2(kept.size() > 5 && kept.size() < kDsExamined, qPrintable(d.toString(Qt::ISODate)));
+                for (const DsScored& s : kept) major += s.zone == "주력";
+            }
+            QVERIFY2(major > 0, qPrintable(d.toString(Qt::ISODate)));
+        }
+    }
+
+    // Sessions that come out are pushed as "ds_data" (several in one tick
+    // together), and "request_ds_saved" answers with those out so far.
+    void dsSessionsOnTheFeed() {
+        devpeer::FeedServer server("peer_token_0123456789");
+        devpeer::DsDay day;
+        day.start = QDateTime::currentDateTime();
+        day.first_s = 1;
+        day.every_s = 0;
+        server.set_ds_day(day);
+        QVERIFY(server.listen());
+        int code = 0;
+        const QList<Json> got = talk(server.port(), R"({"type": "auth", "token": "peer_token_0123456789"})",
+                                     {R"({"type": "request_ds_saved"})"}, 2300, &code);
+        QStringList ds;
+        for (const Json& m : got) {
+            if (m["type"] == "ds_saved") {
+                QVERIFY(m["sessions"].is_object());
+                QVERIFY(m["sessions"].empty());  // asked before the first came out
+            }
+            if (m["type"] != "ds_data") continue;
+            ds << qs(m["session"].get<std::string>());
+            QCOMPARE(m["stocks"], devpeer::ds_session_stocks(QDate::currentDate(), ds.size() - 1));
+        }
+        QCOMPARE(ds, (QStringList{"NXT 탑픽", "오전장 탑픽", "오후장 탑픽"}));
+        const Json saved = devpeer::feed_ds_saved(day, QDateTime::currentDateTime());
+        QCOMPARE(saved["sessions"].size(), size_t(3));
+        QCOMPARE(saved["sessions"]["오전장 탑픽"], devpeer::ds_session_stocks(QDate::currentDate(), 1));
     }
 };
 

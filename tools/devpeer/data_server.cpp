@@ -15,23 +15,6 @@ namespace devpeer {
 
 using pelamir::Json;
 
-static Json session_stocks(const QDate& day, int session) {
-    Json list = Json::array();
-    const quint64 seed = static_cast<quint64>(day.toJulianDay()) * 7 + static_cast<quint64>(session);
-    for (int i = 0; i < 6; ++i) {
-        const auto& l = listings()[static_cast<size_t>(noise(seed, i) * listings().size())];
-        Json s = Json::object();
-        s["code"] = l.code;
-        s["name"] = l.name;
-        s["price"] = l.base_price;
-        s["rate"] = pelamir::round_to(3 + noise(seed, 100 + i) * 20, 2);
-        s["value"] = static_cast<int>(500 + noise(seed, 200 + i) * 8000);
-        s["m_cap"] = l.m_cap;
-        list.push_back(s);
-    }
-    return list;
-}
-
 // The Z statistics of the twelve grades; a few without a wording of their
 // own, so that the page's labels show too.
 static Json z_stats() {
@@ -59,7 +42,8 @@ static Json z_stats() {
     return stats;
 }
 
-bool data_server_response(const peer::Request& req, const QString& key, const QDateTime& now, peer::Response* out) {
+bool data_server_response(const peer::Request& req, const QString& key, const QDateTime& now, peer::Response* out,
+                          const DsDay& ds_day) {
     static const QList<QByteArray> paths = {"/data", "/ds_data", "/timeline", "/z_stats", "/m/edge_chart"};
     if (!paths.contains(req.path)) return false;
     peer::Response& r = *out;
@@ -73,11 +57,8 @@ bool data_server_response(const peer::Request& req, const QString& key, const QD
     if (req.path == "/data") {
         doc["records"] = pick_records(today, 45);  // about two months, so the my-trades tab has months to show
     } else if (req.path == "/ds_data") {
-        Json sessions = Json::object();
-        const char* names[] = {"NXT 탑픽", "오전장 탑픽", "오후장 탑픽"};
-        for (int s = 0; s < 3; ++s) sessions[names[s]] = session_stocks(today, s);
         doc["data"] = Json::object();
-        doc["data"][today.toString(Qt::ISODate).toStdString()] = sessions;
+        doc["data"][today.toString(Qt::ISODate).toStdString()] = ds_sessions(ds_day, now);
     } else if (req.path == "/timeline") {
         // Today's timeline, or with "date=YYYY-MM-DD" that day's (empty for
         // a date it cannot read).

@@ -247,23 +247,40 @@ Json feed_all_close(const QDate& today) {
     return m;
 }
 
-Json feed_ds_saved(const QDateTime& now) {
+const char* const DS_SESSION_NAMES[3] = {"NXT 탑픽", "오전장 탑픽", "오후장 탑픽"};
+
+int DsDay::published(const QDateTime& now) const {
+    const qint64 up = start.isValid() ? start.secsTo(now) : 0;
+    if (up < first_s) return 0;
+    if (every_s <= 0) return 3;
+    return static_cast<int>(std::min<qint64>(3, 1 + (up - first_s) / every_s));
+}
+
+Json ds_session_stocks(const QDate& date, int session) {
+    static const QTime at[3] = {QTime(9, 40), QTime(11, 0), QTime(14, 30)};
+    const std::vector<Quote> all = by_value(QDateTime(date, at[std::clamp(session, 0, 2)]));
+    Json stocks = Json::array();
+    for (size_t i = 0; i < all.size() && stocks.size() < 24; ++i) stocks.push_back(stock_json(all[i], false));
+    return stocks;
+}
+
+Json ds_sessions(const DsDay& day, const QDateTime& now) {
     Json sessions = Json::object();
-    const struct {
-        const char* name;
-        QTime at;
-    } list[] = {{"NXT 탑픽", QTime(8, 50)}, {"오전장 탑픽", QTime(10, 30)}, {"오후장 탑픽", QTime(14, 30)}};
-    for (const auto& s : list) {
-        if (now.time() < s.at) continue;
-        Json stocks = Json::array();
-        const std::vector<Quote> all = by_value(QDateTime(now.date(), s.at));
-        for (size_t i = 0; i < all.size() && stocks.size() < 10; ++i)
-            if (all[i].rate > 3) stocks.push_back(stock_json(all[i], false));
-        sessions[s.name] = stocks;
-    }
+    for (int i = 0; i < day.published(now); ++i) sessions[DS_SESSION_NAMES[i]] = ds_session_stocks(now.date(), i);
+    return sessions;
+}
+
+Json feed_ds_saved(const DsDay& day, const QDateTime& now) {
     Json m = msg("ds_saved");
     m["date"] = now.date().toString(Qt::ISODate).toStdString();
-    m["sessions"] = sessions;
+    m["sessions"] = ds_sessions(day, now);
+    return m;
+}
+
+Json feed_ds_data(const QDate& date, int session) {
+    Json m = msg("ds_data");
+    m["session"] = DS_SESSION_NAMES[std::clamp(session, 0, 2)];
+    m["stocks"] = ds_session_stocks(date, session);
     return m;
 }
 
@@ -407,6 +424,7 @@ FeedServer::FeedServer(QString token)
     });
     QObject::connect(&_timer, &QTimer::timeout, [this] { _tick(); });
     _timer.start(1000);
+    _ds_day.start = QDateTime::currentDateTime();
 }
 
 FeedServer::~FeedServer() {
@@ -450,7 +468,7 @@ void FeedServer::_on_text(QWebSocket* ws, const QString& text) {
         // The server's closing data of the past days follows once per connection.
         _send(ws, feed_all_close(now.date()));
     }
-    else if (type == "request_ds_saved") _send(ws, feed_ds_saved(now));
+    else if (type == "request_ds_saved") _send(ws, feed_ds_saved(_ds_day, now));
     else if (type == "request_data") _send(ws, feed_data(now));
     else if (type == "request_index") _send(ws, feed_index(now));
     else if (type == "request_price") _send(ws, feed_price(m, now));
@@ -460,6 +478,18 @@ void FeedServer::_on_text(QWebSocket* ws, const QString& text) {
 void FeedServer::_tick() {
     ++_ticks;
     const QDateTime now = QDateTime::currentDateTime();
+    // Sessions that came out since the last tick (a new day starts over),
+    // pushed together when several did.
+    if (_ds_date != now.date()) {
+        _ds_date = now.date();
+        _ds_pushed = 0;
+    }
+    const int out = _ds_day.published(now);
+    for (; _ds_pushed < out; ++_ds_pushed) {
+        const Json m = feed_ds_data(now.date(), _ds_pushed);
+        for (const Client& c : _clients)
+            if (c.authed) _send(c.ws, m);
+    }
     for (const Client& c : _clients) {
         if (!c.authed) continue;
         _send(c.ws, feed_data(now));

@@ -17,6 +17,26 @@ class QWebSocket;
 
 namespace devpeer {
 
+// The strong-stock sessions of the peer's simulated day. They are published
+// one after another while the peer runs (the first `first_s` seconds after
+// its start, then one every `every_s` seconds), so that a program started
+// with the peer sees the sessions arrive on the feed, and one started later
+// gets them replayed. Their stocks depend only on the date.
+struct DsDay {
+    QDateTime start;
+    int first_s = 8;
+    int every_s = 45;
+    // How many of the three sessions are out at `now` (0 to 3).
+    int published(const QDateTime& now) const;
+};
+extern const char* const DS_SESSION_NAMES[3];
+// Session i's candidate list of `date` as the server sends it: the 24 stocks
+// of the highest trading value at the session's hour, in that order (some
+// with small rates, some fund names, more than the 20 a client examines).
+pelamir::Json ds_session_stocks(const QDate& date, int session);
+// Name -> list of the sessions out at `now`, in session order.
+pelamir::Json ds_sessions(const DsDay& day, const QDateTime& now);
+
 // The simulated market at a moment; pure, so that it can be tested.
 pelamir::Json feed_data(const QDateTime& now);            // "data"
 pelamir::Json feed_index(const QDateTime& now);           // "index_data"
@@ -25,7 +45,8 @@ pelamir::Json feed_theme_rates(const QDateTime& now);     // list of "theme_rate
 // `rounds` rounds of every theme stock's update, the last round the values at `now`.
 pelamir::Json feed_theme_rate_burst(const QDateTime& now, int rounds);
 pelamir::Json feed_today_stocks(const QDate& today);      // "today_stocks"
-pelamir::Json feed_ds_saved(const QDateTime& now);        // "ds_saved"
+pelamir::Json feed_ds_saved(const DsDay& day, const QDateTime& now);  // "ds_saved"
+pelamir::Json feed_ds_data(const QDate& date, int session);           // "ds_data"
 pelamir::Json feed_all_close(const QDate& today);         // "all_close_data": the last five business days
 pelamir::Json feed_price(const pelamir::Json& request, const QDateTime& now);      // "price_result"
 pelamir::Json feed_min_chart(const pelamir::Json& request, const QDateTime& now);  // "min_chart_result"
@@ -39,6 +60,9 @@ public:
     ~FeedServer();
     bool listen(const QHostAddress& addr = QHostAddress::LocalHost, quint16 port = 0);
     quint16 port() const { return _server.serverPort(); }
+    // The strong-stock day (by default: starting when the server was made).
+    void set_ds_day(const DsDay& day) { _ds_day = day; }
+    const DsDay& ds_day() const { return _ds_day; }
 
 private:
     struct Client {
@@ -54,6 +78,9 @@ private:
     QList<Client> _clients;
     QTimer _timer;
     int _ticks = 0;
+    DsDay _ds_day;
+    int _ds_pushed = 0;  // sessions pushed as "ds_data" on `_ds_date`
+    QDate _ds_date;
 };
 
 }  // namespace devpeer

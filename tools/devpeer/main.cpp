@@ -55,8 +55,14 @@ int main(int argc, char** argv) {
     QCommandLineOption tokenOpt(QStringLiteral("feed-token"),
                                 QStringLiteral("Feed token the peer accepts (default: KIWOOM_SERVER_TOKEN)."),
                                 QStringLiteral("token"));
+    QCommandLineOption dsFirstOpt(QStringLiteral("ds-first"),
+                                  QStringLiteral("Seconds after the start until the first strong-stock session is out."),
+                                  QStringLiteral("seconds"), QStringLiteral("8"));
+    QCommandLineOption dsEveryOpt(QStringLiteral("ds-every"),
+                                  QStringLiteral("Seconds between the day's three strong-stock sessions."),
+                                  QStringLiteral("seconds"), QStringLiteral("45"));
     p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, noticeTitleOpt, noticeLinkOpt, themeOpt, refuseOpt, stallOpt, docOpt, keyOpt,
-                  wsPortOpt, wsPortFileOpt, tokenOpt});
+                  wsPortOpt, wsPortFileOpt, tokenOpt, dsFirstOpt, dsEveryOpt});
     p.process(app);
 
     // Changed at run time through /control.
@@ -74,16 +80,23 @@ int main(int argc, char** argv) {
     vo.has_body = p.isSet(docOpt);
     vo.body = p.value(docOpt).toUtf8();
 
+    // The strong-stock sessions come out as the peer runs, the same on the
+    // feed and from the data server.
+    devpeer::DsDay dsDay;
+    dsDay.start = QDateTime::currentDateTime();
+    dsDay.first_s = p.value(dsFirstOpt).toInt();
+    dsDay.every_s = p.value(dsEveryOpt).toInt();
+
     const QString apiKey = p.isSet(keyOpt) ? p.value(keyOpt) : qEnvironmentVariable("UBUNTU_API_KEY");
     auto versionRequests = std::make_shared<int>(0);
-    peer::HttpServer http([vop, versionRequests, apiKey](const peer::Request& r) {
+    peer::HttpServer http([vop, versionRequests, apiKey, dsDay](const peer::Request& r) {
         if (r.path == "/version") {
             ++*versionRequests;
             return devpeer::version_response(*vop);
         }
         peer::Response resp;
         if (devpeer::control_response(r, vop.get(), *versionRequests, &resp)) return resp;
-        if (devpeer::data_server_response(r, apiKey, QDateTime::currentDateTime(), &resp)) return resp;
+        if (devpeer::data_server_response(r, apiKey, QDateTime::currentDateTime(), &resp, dsDay)) return resp;
         resp.status = 404;
         resp.body = "{\"error\": \"not found\"}";
         return resp;
@@ -97,6 +110,7 @@ int main(int argc, char** argv) {
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QByteArray::number(http.port()) + "\n");
     }
     devpeer::FeedServer feed(p.isSet(tokenOpt) ? p.value(tokenOpt) : qEnvironmentVariable("KIWOOM_SERVER_TOKEN"));
+    feed.set_ds_day(dsDay);
     if (!feed.listen(QHostAddress::LocalHost, static_cast<quint16>(p.value(wsPortOpt).toUInt()))) {
         std::fprintf(stderr, "devpeer: cannot listen on 127.0.0.1:%s\n", qPrintable(p.value(wsPortOpt)));
         return 2;
