@@ -92,5 +92,11 @@ function updateDs(text) {
     if (r && typeof r === 'object') body.appendChild(dsRow(r));
   });
   foldTable('dsB', 'dsFold', 5);
+  // Rows that unfold get their overlays placed once they are shown.
+  var fold = document.getElementById('dsFold');
+  if (fold && !fold.getAttribute('data-ov')) {
+    fold.setAttribute('data-ov', '1');
+    fold.addEventListener('click', function () { applyMajorOverlayDeferred('dsB'); });
+  }
   applyMajorOverlayDeferred('dsB');
 }

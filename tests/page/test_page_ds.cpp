@@ -162,7 +162,7 @@ private slots:
     // no toggle.
     void foldsAfterFive() {
         std::vector<DsRow> rows;
-        for (int i = 0; i < 8; ++i) rows.push_back(ds("NXT 탑픽", "s" + std::to_string(i), i < 2 ? "주력" : "관찰"));
+        for (int i = 0; i < 8; ++i) rows.push_back(ds("NXT 탑픽", "s" + std::to_string(i), i < 2 || i == 6 ? "주력" : "관찰"));
         for (int i = 0; i < 5; ++i) rows.push_back(ds("오전장 탑픽", "m" + std::to_string(i), "관찰"));
         js(script(rows));
         QCOMPARE(visibleNames(), (QStringList{"s0", "s1", "s2", "s3", "s4"}));
@@ -171,6 +171,12 @@ private slots:
         js("document.getElementById('dsFold').click()");
         QCOMPARE(visibleNames().size(), 8);
         QCOMPARE(str("document.getElementById('dsFold').textContent"), QString("접기"));
+        // An unfolded main-zone row gets its border over it.
+        QCOMPARE(js("(function(){var o=document.querySelector('#dsTw .rt-ov[data-ovkey=\"s6|rt-major\"][data-ovtype=\"border\"]');"
+                    "var r=document.querySelectorAll('#dsB tr')[6].getBoundingClientRect(),b=o.getBoundingClientRect();"
+                    "return Math.abs(r.top-b.top)<1&&Math.abs(r.height-b.height)<1&&b.height>0;})()")
+                     .toBool(),
+                 true);
         js("document.getElementById('dsFold').click()");
         QCOMPARE(visibleNames().size(), 5);
         QCOMPARE(str("document.getElementById('dsFold').textContent"), QString("▼ 나머지 3개 더보기"));
