@@ -71,7 +71,10 @@ private slots:
         for (const DsRow& r : v.today_rows) got << QString::fromStdString(r.get("종목명"));
         QCOMPARE(got, kept);
         QCOMPARE(v.payload.has_value(), !kept.isEmpty());
-        if (!v.payload) QCOMPARE(QString::fromStdString(ds_script(v.payload)), QString::fromUtf8(DS_EMPTY_SCRIPT));
+        if (!v.payload)
+            QCOMPARE(QString::fromStdString(ds_script(v.payload)),
+                     QString::fromUtf8("updateDs(JSON.stringify({dateLabel:\"오늘 데이터 없음\",sessions:[\"NXT 탑픽\",\"오전장 탑픽\","
+                                       "\"오후장 탑픽\"],available:[],activeSession:\"\",rows:[],summary:\"\"}))"));
     }
 
     // Available sessions in the order of first appearance (empty names left
