@@ -63,8 +63,16 @@ private slots:
                                 "loadMyChecked({})",
                                 "window._bcSaved={\"invest\": \"1000000\", \"target\": \"\"};",
                             }));
-        QCOMPARE(w.calls, QStringList{"_start_websocket"});
-        QTRY_COMPARE_WITH_TIMEOUT(w.calls, QStringList({"_start_websocket", "_sync_and_load", "_show_notice_if_any"}), 5000);
+        // The running clock may reach its daily schedule meanwhile (minute 0 of
+        // an hour from 10 to 15, 15:30, 15:32); only the start's calls count.
+        auto started = [&w] {
+            QStringList out;
+            for (const QString& c : w.calls)
+                if (!c.startsWith("_capture_timeline(") && !c.startsWith("auto_")) out << c;
+            return out;
+        };
+        QCOMPARE(started(), QStringList{"_start_websocket"});
+        QTRY_COMPARE_WITH_TIMEOUT(started(), QStringList({"_start_websocket", "_sync_and_load", "_show_notice_if_any"}), 5000);
         // A second successful load starts nothing more.
         w._on_web_loaded(true);
         w.web->reload();
@@ -76,7 +84,7 @@ private slots:
             if (!s.startsWith("updateClock(")) others << s;
         QCOMPARE(others.size(), 5);
         QVERIFY(w.scripts.size() > 5);
-        QCOMPARE(w.calls.size(), 3);
+        QCOMPARE(started().size(), 3);
     }
 
     void pageShowsTheVersionAndTheme() {
