@@ -42,6 +42,7 @@ class QWebEngineView;
 namespace pelamir {
 
 class WebBridge;
+class BriefingDlg;
 struct FeedRun;
 
 // Stand-in for the refresh-interval selector.
@@ -280,6 +281,12 @@ public:
     void fetch_ds_data_from_ubuntu(int timeout = 8);
     void _start_polls();
     void _check_maintenance();
+    // The briefing's time stamp for the "Z뉴스" badge: returns at once, a
+    // worker reads the briefing document (at start-up with `init`, which
+    // counts the briefing as seen).
+    virtual void _check_briefing_update(bool init = false);
+    // Builds the briefing dialog over the window from a generated page.
+    virtual std::unique_ptr<BriefingDlg> _make_briefing_dialog(const QString& html);
     void _show_briefing_popup();
     // The timelines: each returns at once, a worker reads the data server.
     virtual void _check_timeline_on_start();

@@ -52,14 +52,19 @@ void DiroziVuv::_do_show_notice(const QString& title, const QString& content, co
 
 void DiroziVuv::_start_polls() {
     // Once per run: a later start-up sequence makes no second timer.
-    if (!_maint_timer) {
-        _maint_timer = new QTimer(this);
-        connect(_maint_timer, &QTimer::timeout, this,
-                [this] { guarded("DiroziVuv::_check_maintenance", [&] { _check_maintenance(); }); });
-        _maint_timer->start(30000);
-        // Today's server timeline, once per run.
-        _check_timeline_on_start();
-    }
+    if (_maint_timer) return;
+    _maint_timer = new QTimer(this);
+    connect(_maint_timer, &QTimer::timeout, this,
+            [this] { guarded("DiroziVuv::_check_maintenance", [&] { _check_maintenance(); }); });
+    _maint_timer->start(30000);
+    // The briefing current now counts as seen; later ones light the badge.
+    _check_briefing_update(true);
+    _briefing_timer = new QTimer(this);
+    // Today's server timeline, once per run.
+    _check_timeline_on_start();
+    connect(_briefing_timer, &QTimer::timeout, this,
+            [this] { guarded("DiroziVuv::_check_briefing_update", [&] { _check_briefing_update(); }); });
+    _briefing_timer->start(120000);
 }
 
 void DiroziVuv::_check_maintenance() {

@@ -36,7 +36,9 @@ void DiroziVuv::_sync_and_load() {
         print_line(std::string("당일강세 우분투 로드 오류: ") + e.what());
     }
     load_z_stats();
-    _load_initial_data();
+    // A view that fails to draw is logged and does not cost the run its
+    // polls: the maintenance switch must still be able to end it.
+    guarded("DiroziVuv::_load_initial_data", [&] { _load_initial_data(); });
     _start_polls();
 }
 
@@ -64,11 +66,5 @@ void DiroziVuv::manual_sync() {
         run_js(sync_tag_script("fail", QStringLiteral("연결 실패")));
     }
 }
-
-// The briefing comes with its own
-// issues; until then each of these does nothing visible.
-void DiroziVuv::_show_briefing_popup() {}
-void DiroziVuv::_briefing_update_cb() {}
-void DiroziVuv::_open_briefing_dialog() {}
 
 }  // namespace pelamir
