@@ -1,5 +1,5 @@
-// The local peer: the maker's version document (and, as the program grows, the
-// feed, the data server and the briefing document) on 127.0.0.1.
+// The local peer: the maker's version document, the feed, the data server and
+// the briefing document on 127.0.0.1.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tools/devpeer/briefing_doc.h"
 #include "tools/devpeer/control.h"
 #include "tools/devpeer/data_server.h"
 #include "tools/devpeer/feed_server.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(
         QStringLiteral("Local peer for Pelamir: serves the version document, the data server and the feed on 127.0.0.1.\n\n") +
-        QString::fromUtf8(devpeer::CONTROL_HELP));
+        QString::fromUtf8(devpeer::CONTROL_HELP) + QStringLiteral("\n\n") + QString::fromUtf8(devpeer::BRIEFING_HELP));
     p.addHelpOption();
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("HTTP port (0: any free port)."),
                                QStringLiteral("port"), QStringLiteral("0"));
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     QCommandLineOption dsEveryOpt(QStringLiteral("ds-every"),
                                   QStringLiteral("Seconds between the day's three strong-stock sessions."),
                                   QStringLiteral("seconds"), QStringLiteral("45"));
+    QCommandLineOption briefingEveryOpt(QStringLiteral("briefing-every"),
+                                        QStringLiteral("A new briefing every this many minutes of the day (default 3)."),
+                                        QStringLiteral("minutes"), QStringLiteral("3"));
+    p.addOption(briefingEveryOpt);
     p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, noticeTitleOpt, noticeLinkOpt, themeOpt, refuseOpt, stallOpt, docOpt, keyOpt,
                   wsPortOpt, wsPortFileOpt, tokenOpt, dsFirstOpt, dsEveryOpt});
     p.process(app);
@@ -89,12 +94,16 @@ int main(int argc, char** argv) {
 
     const QString apiKey = p.isSet(keyOpt) ? p.value(keyOpt) : qEnvironmentVariable("UBUNTU_API_KEY");
     auto versionRequests = std::make_shared<int>(0);
-    peer::HttpServer http([vop, versionRequests, apiKey, dsDay](const peer::Request& r) {
+    auto briefing = std::make_shared<devpeer::BriefingOptions>();
+    briefing->every_min = std::max(1, p.value(briefingEveryOpt).toInt());
+    peer::HttpServer http([vop, versionRequests, apiKey, dsDay, briefing](const peer::Request& r) {
         if (r.path == "/version") {
             ++*versionRequests;
             return devpeer::version_response(*vop);
         }
         peer::Response resp;
+        if (r.path == "/briefing_status.json") return devpeer::briefing_response(briefing.get(), QDateTime::currentDateTime());
+        if (devpeer::briefing_control_response(r, briefing.get(), QDateTime::currentDateTime(), &resp)) return resp;
         if (devpeer::control_response(r, vop.get(), *versionRequests, &resp)) return resp;
         if (devpeer::data_server_response(r, apiKey, QDateTime::currentDateTime(), &resp, dsDay)) return resp;
         resp.status = 404;
