@@ -257,7 +257,28 @@ function updateThemeRateBatch(list) {
 
 // ---- capture -----------------------------------------------------------------------
 
+// The capture copies what the view shows: when the cards' top has scrolled
+// up under the bars (the button sits below them), the panel is scrolled back
+// first so the picture holds the cards and not the tab bar.
+function thmShowGridForCapture() {
+  var g = document.getElementById('thm-grid');
+  if (!g) return;
+  for (var p = g.parentElement; p && p !== document.body; p = p.parentElement) {
+    var oy = getComputedStyle(p).overflowY;
+    if ((oy === 'auto' || oy === 'scroll') && p.scrollHeight > p.clientHeight) {
+      var over = p.getBoundingClientRect().top - g.getBoundingClientRect().top;
+      if (over > 0) p.scrollTop -= over + 8;
+      return;
+    }
+  }
+}
+
 (function () {
   var btn = document.getElementById('thmCapture');
-  if (btn) btn.addEventListener('click', function () { if (B && B.onCaptureTheme) B.onCaptureTheme(); });
+  if (btn) btn.addEventListener('click', function () {
+    if (!(B && B.onCaptureTheme)) return;
+    thmShowGridForCapture();
+    // Measured and grabbed once the scrolled view has been drawn.
+    requestAnimationFrame(function () { requestAnimationFrame(function () { B.onCaptureTheme(); }); });
+  });
 })();

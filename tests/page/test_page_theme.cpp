@@ -358,10 +358,23 @@ private slots:
         js("rtB.innerHTML=''");
     }
 
+    // The capture is asked for once the cards are in view: a panel scrolled
+    // so far that their top is under the bars is scrolled back first.
     void captureButton() {
-        js("thmCapture.click()");
+        js("document.querySelector('[data-t=\"테마포착\"]').click();"
+           "var g=document.getElementById('thm-grid');g.style.minHeight='1400px';"
+           "for(var p=g.parentElement;p&&p!==document.body;p=p.parentElement){var o=getComputedStyle(p).overflowY;"
+           "if((o==='auto'||o==='scroll')&&p.scrollHeight>p.clientHeight){window._sp=p;break;}}"
+           "window._sp.scrollTop=window._sp.scrollHeight;");
+        QVERIFY(js("window._sp.getBoundingClientRect().top-document.getElementById('thm-grid').getBoundingClientRect().top")
+                    .toDouble() > 0);
         QVERIFY(h->flushBridge());
-        QCOMPARE(h->bridge().calls, QStringList({"onCaptureTheme()"}));
+        h->bridge().clear();  // the tab's own call
+        js("thmCapture.click()");
+        QTRY_COMPARE(h->bridge().calls, QStringList({"onCaptureTheme()"}));
+        QVERIFY(js("window._sp.getBoundingClientRect().top-document.getElementById('thm-grid').getBoundingClientRect().top")
+                    .toDouble() <= 0);
+        js("document.getElementById('thm-grid').style.minHeight='';document.querySelector('[data-t=\"실시간\"]').click();");
         h->bridge().clear();
         js("window._b=B;B=null;thmCapture.click();B=window._b;");  // before the bridge is there
         QVERIFY(h->flushBridge());
