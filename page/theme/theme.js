@@ -260,25 +260,29 @@ function updateThemeRateBatch(list) {
 // The capture copies what the view shows: when the cards' top has scrolled
 // up under the bars (the button sits below them), the panel is scrolled back
 // first so the picture holds the cards and not the tab bar.
+// True when it scrolled.
 function thmShowGridForCapture() {
   var g = document.getElementById('thm-grid');
-  if (!g) return;
+  if (!g) return false;
   for (var p = g.parentElement; p && p !== document.body; p = p.parentElement) {
     var oy = getComputedStyle(p).overflowY;
     if ((oy === 'auto' || oy === 'scroll') && p.scrollHeight > p.clientHeight) {
       var over = p.getBoundingClientRect().top - g.getBoundingClientRect().top;
-      if (over > 0) p.scrollTop -= over + 8;
-      return;
+      if (over <= 0) return false;
+      p.scrollTop -= over + 8;
+      return true;
     }
   }
+  return false;
 }
 
 (function () {
   var btn = document.getElementById('thmCapture');
   if (btn) btn.addEventListener('click', function () {
     if (!(B && B.onCaptureTheme)) return;
-    thmShowGridForCapture();
-    // Measured and grabbed once the scrolled view has been drawn.
-    requestAnimationFrame(function () { requestAnimationFrame(function () { B.onCaptureTheme(); }); });
+    // After a scroll the view is measured and grabbed once the window shows
+    // the scrolled page (the grab copies the window's last frame).
+    if (thmShowGridForCapture()) setTimeout(function () { B.onCaptureTheme(); }, 250);
+    else B.onCaptureTheme();
   });
 })();
