@@ -146,6 +146,26 @@ QString buy_calc_script(const QString& path) {
     }
 }
 
+namespace {
+// The main window's page: its script errors are noted by the window.
+class MainWebPage : public QWebEnginePage {
+public:
+    MainWebPage(DiroziVuv* win, QObject* parent) : QWebEnginePage(parent), _win(win) {}
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override {
+        if (level == ErrorMessageLevel)
+            _win->_page_error(message + QStringLiteral(" (") + QUrl(source).fileName() + QLatin1Char(':') +
+                              QString::number(line) + QLatin1Char(')'));
+        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    }
+
+private:
+    DiroziVuv* _win;
+};
+}  // namespace
+
 // ---- construction -------------------------------------------------------------
 
 DiroziVuv::DiroziVuv() : QMainWindow(nullptr) {
@@ -219,6 +239,7 @@ void DiroziVuv::setup_ui() {
     setCentralWidget(central);
 
     web = new QWebEngineView();
+    web->setPage(new MainWebPage(this, web));
     web->setContextMenuPolicy(Qt::NoContextMenu);
     channel = new QWebChannel(web);
     bridge = new WebBridge(this);
@@ -242,6 +263,12 @@ void DiroziVuv::setup_ui() {
 }
 
 // ---- page host --------------------------------------------------------------
+
+
+void DiroziVuv::_page_error(const QString& text) {
+    _page_errors << text;
+    if (_page_errors.size() > 200) _page_errors.removeFirst();
+}
 
 void DiroziVuv::run_js(const QString& code) {
     if (QThread::currentThread() == thread()) {

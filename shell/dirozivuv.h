@@ -81,6 +81,11 @@ public:
     QSizeGrip* sizegrip = nullptr;
     QString _html_file;
     bool _web_loaded_once = false;
+    // The page's uncaught errors and failed calls of this run (the newest
+    // ones, bounded), for a look after the fact; each also goes to the
+    // engine's own console output.
+    QStringList _page_errors;
+    void _page_error(const QString& text);
     // Gone first thing when the window goes: page answers that come later
     // find nothing to call.
     std::shared_ptr<const int> _page_life = std::make_shared<const int>(0);
