@@ -1,7 +1,7 @@
 // Grabs the support-line popup (two days of candles, with its divider), a
 // flat-price chart and the Z tab's loading and empty views to PNG files for
 // a look by eye, dark and light.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/chart_shots OUTDIR
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [charts]
 
 #include <QApplication>
 #include <QStringList>
@@ -29,29 +29,30 @@ static QString two_days() {
     return "[" + bars.join(", ") + "]";
 }
 
-int main(int argc, char** argv) {
-    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
-        bool ok = true;
-        const QString reply = QStringLiteral("updateSupportLine({\"type\": \"min_chart_result\", \"req_id\": \"support_line\", "
-                                             "\"candles\": %1})").arg(two_days());
-        h.js(QStringLiteral("updateClock('2026-12-24  10:45:00');openSupportLine('005930','삼성전자','주력 영역','72100','69800');") + reply);
-        ok &= shoot(h, out + QStringLiteral("/support-dark.png"));
-        h.js(QStringLiteral("closeSupportLine();setTheme(false,true);openSupportLine('005930','삼성전자','매매 영역','72100','69800');") + reply);
-        ok &= shoot(h, out + QStringLiteral("/support-light.png"));
-        h.js(QStringLiteral("updateSupportLine({candles: []});"));
-        ok &= shoot(h, out + QStringLiteral("/support-light-levels-only.png"));
-        h.js(QStringLiteral("closeSupportLine();openEdgeChart('1','평평한 종목','주력 영역');"
-                            "updateEdgeChart({candles:[{o:100,h:100,l:100,c:100,t:'202612240900'},{o:100,h:100,l:100,c:100,t:'202612240905'}],"
-                            "prev_h:100,prev_l:100,prev_c:100});"));
-        ok &= shoot(h, out + QStringLiteral("/edge-flat-light.png"));
-        h.js(QStringLiteral("closeEdgeChart();setTheme(true,true);openEdgeChart('1','평평한 종목','주력 영역');"));
-        ok &= shoot(h, out + QStringLiteral("/edge-loading-dark.png"));
-        h.js(QStringLiteral("closeEdgeChart();document.querySelector('.tab[data-t=\"Z분석\"]').click();"));
-        ok &= shoot(h, out + QStringLiteral("/z-loading-dark.png"));
-        h.js(QStringLiteral("window._zStats={'1':{sample:1,wr:1}};window._lastRtItems=[];renderZTab();"));
-        ok &= shoot(h, out + QStringLiteral("/z-empty-dark.png"));
-        h.js(QStringLiteral("setTheme(false,true);"));
-        ok &= shoot(h, out + QStringLiteral("/z-empty-light.png"));
-        return ok;
-    });
+static bool scene_charts(PageHarness& h, const QString& out) {
+    bool ok = true;
+    const QString reply = QStringLiteral("updateSupportLine({\"type\": \"min_chart_result\", \"req_id\": \"support_line\", "
+                                         "\"candles\": %1})").arg(two_days());
+    h.js(QStringLiteral("updateClock('2026-12-24  10:45:00');openSupportLine('005930','삼성전자','주력 영역','72100','69800');") + reply);
+    ok &= shoot(h, out + QStringLiteral("/support-dark.png"));
+    h.js(QStringLiteral("closeSupportLine();setTheme(false,true);openSupportLine('005930','삼성전자','매매 영역','72100','69800');") + reply);
+    ok &= shoot(h, out + QStringLiteral("/support-light.png"));
+    h.js(QStringLiteral("updateSupportLine({candles: []});"));
+    ok &= shoot(h, out + QStringLiteral("/support-light-levels-only.png"));
+    h.js(QStringLiteral("closeSupportLine();openEdgeChart('1','평평한 종목','주력 영역');"
+                        "updateEdgeChart({candles:[{o:100,h:100,l:100,c:100,t:'202612240900'},{o:100,h:100,l:100,c:100,t:'202612240905'}],"
+                        "prev_h:100,prev_l:100,prev_c:100});"));
+    ok &= shoot(h, out + QStringLiteral("/edge-flat-light.png"));
+    h.js(QStringLiteral("closeEdgeChart();setTheme(true,true);openEdgeChart('1','평평한 종목','주력 영역');"));
+    ok &= shoot(h, out + QStringLiteral("/edge-loading-dark.png"));
+    h.js(QStringLiteral("closeEdgeChart();document.querySelector('.tab[data-t=\"Z분석\"]').click();"));
+    ok &= shoot(h, out + QStringLiteral("/z-loading-dark.png"));
+    h.js(QStringLiteral("window._zStats={'1':{sample:1,wr:1}};window._lastRtItems=[];renderZTab();"));
+    ok &= shoot(h, out + QStringLiteral("/z-empty-dark.png"));
+    h.js(QStringLiteral("setTheme(false,true);"));
+    ok &= shoot(h, out + QStringLiteral("/z-empty-light.png"));
+    return ok;
 }
+
+static const pagetest::ShotScene registered("charts", scene_charts);
+

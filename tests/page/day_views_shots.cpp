@@ -1,6 +1,6 @@
 // Grabs the today tab and the daily history tab to PNG files for a look by
 // eye, dark and light, with sample picks, the panels open and the calendar up.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/day_views_shots OUTDIR
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [day-views]
 
 #include <QApplication>
 
@@ -54,34 +54,35 @@ std::vector<PickRow> sample() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
-        bool ok = true;
-        const std::vector<PickRow> rows = sample();
-        h.js(QString::fromStdString(pelamir::today_script(pelamir::build_today_payload(rows))));
-        const std::vector<std::string> days = pelamir::save_days(rows);
-        h.js(QString::fromStdString(pelamir::history_script(pelamir::build_history_payload(rows, days, days[1]))));
+static bool scene_day_views(PageHarness& h, const QString& out) {
+    bool ok = true;
+    const std::vector<PickRow> rows = sample();
+    h.js(QString::fromStdString(pelamir::today_script(pelamir::build_today_payload(rows))));
+    const std::vector<std::string> days = pelamir::save_days(rows);
+    h.js(QString::fromStdString(pelamir::history_script(pelamir::build_history_payload(rows, days, days[1]))));
 
-        for (const bool dark : {true, false}) {
-            const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
-            h.js(dark ? QStringLiteral("setTheme(true,true)") : QStringLiteral("setTheme(false,true)"));
-            h.js(QStringLiteral("document.querySelector('[data-t=\"오늘의 관심종목\"]').click()"));
-            h.js(QStringLiteral("document.querySelectorAll('.td-acc.open').forEach(function(a){a.classList.remove('open');})"));
-            ok &= shoot(h, out + QStringLiteral("/today-closed-%1.png").arg(look));
-            h.js(QStringLiteral("document.querySelectorAll('.td-head').forEach(function(x){x.click();})"));
-            ok &= shoot(h, out + QStringLiteral("/today-open-%1.png").arg(look));
-            h.js(QStringLiteral("document.querySelector('[data-t=\"일별 히스토리\"]').click()"));
-            h.js(QStringLiteral("hiCalHide()"));
-            ok &= shoot(h, out + QStringLiteral("/history-%1.png").arg(look));
-            h.js(QStringLiteral("hiCalShow()"));
-            ok &= shoot(h, out + QStringLiteral("/history-calendar-%1.png").arg(look));
-            h.js(QStringLiteral("hiCalHide()"));
-        }
-        h.js(QString::fromUtf8(pelamir::TODAY_EMPTY_SCRIPT));
-        h.js(QString::fromUtf8(pelamir::HISTORY_EMPTY_SCRIPT));
-        ok &= shoot(h, out + QStringLiteral("/history-empty-light.png"));
+    for (const bool dark : {true, false}) {
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        h.js(dark ? QStringLiteral("setTheme(true,true)") : QStringLiteral("setTheme(false,true)"));
         h.js(QStringLiteral("document.querySelector('[data-t=\"오늘의 관심종목\"]').click()"));
-        ok &= shoot(h, out + QStringLiteral("/today-empty-light.png"));
-        return ok;
-    });
+        h.js(QStringLiteral("document.querySelectorAll('.td-acc.open').forEach(function(a){a.classList.remove('open');})"));
+        ok &= shoot(h, out + QStringLiteral("/today-closed-%1.png").arg(look));
+        h.js(QStringLiteral("document.querySelectorAll('.td-head').forEach(function(x){x.click();})"));
+        ok &= shoot(h, out + QStringLiteral("/today-open-%1.png").arg(look));
+        h.js(QStringLiteral("document.querySelector('[data-t=\"일별 히스토리\"]').click()"));
+        h.js(QStringLiteral("hiCalHide()"));
+        ok &= shoot(h, out + QStringLiteral("/history-%1.png").arg(look));
+        h.js(QStringLiteral("hiCalShow()"));
+        ok &= shoot(h, out + QStringLiteral("/history-calendar-%1.png").arg(look));
+        h.js(QStringLiteral("hiCalHide()"));
+    }
+    h.js(QString::fromUtf8(pelamir::TODAY_EMPTY_SCRIPT));
+    h.js(QString::fromUtf8(pelamir::HISTORY_EMPTY_SCRIPT));
+    ok &= shoot(h, out + QStringLiteral("/history-empty-light.png"));
+    h.js(QStringLiteral("document.querySelector('[data-t=\"오늘의 관심종목\"]').click()"));
+    ok &= shoot(h, out + QStringLiteral("/today-empty-light.png"));
+    return ok;
 }
+
+static const pagetest::ShotScene registered("day-views", scene_day_views);
+

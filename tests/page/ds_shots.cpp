@@ -1,7 +1,7 @@
 // Grabs the strong-stock tab to PNG files for a look by eye, dark and light:
 // a session with main-zone rows (folded and unfolded), a day with one
 // session missing, and the no-data view.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/ds_shots OUTDIR
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [ds]
 
 #include <QApplication>
 
@@ -53,21 +53,22 @@ std::vector<DsRow> sample() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
-        bool ok = true;
-        const std::string script = pelamir::ds_script(pelamir::build_ds_view(sample(), DAY, "NXT 탑픽").payload);
-        for (const bool dark : {true, false}) {
-            const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
-            h.js(dark ? QStringLiteral("setTheme(true,true)") : QStringLiteral("setTheme(false,true)"));
-            h.js(QStringLiteral("document.querySelector('[data-t=\"당일강세\"]').click()"));
-            h.js(QString::fromStdString(script));
-            ok &= shoot(h, out + QStringLiteral("/ds-folded-%1.png").arg(look));
-            h.js(QStringLiteral("document.getElementById('dsFold').click()"));
-            ok &= shoot(h, out + QStringLiteral("/ds-unfolded-%1.png").arg(look));
-            h.js(QString::fromUtf8(pelamir::DS_EMPTY_SCRIPT));
-            ok &= shoot(h, out + QStringLiteral("/ds-empty-%1.png").arg(look));
-        }
-        return ok;
-    });
+static bool scene_ds(PageHarness& h, const QString& out) {
+    bool ok = true;
+    const std::string script = pelamir::ds_script(pelamir::build_ds_view(sample(), DAY, "NXT 탑픽").payload);
+    for (const bool dark : {true, false}) {
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        h.js(dark ? QStringLiteral("setTheme(true,true)") : QStringLiteral("setTheme(false,true)"));
+        h.js(QStringLiteral("document.querySelector('[data-t=\"당일강세\"]').click()"));
+        h.js(QString::fromStdString(script));
+        ok &= shoot(h, out + QStringLiteral("/ds-folded-%1.png").arg(look));
+        h.js(QStringLiteral("document.getElementById('dsFold').click()"));
+        ok &= shoot(h, out + QStringLiteral("/ds-unfolded-%1.png").arg(look));
+        h.js(QString::fromUtf8(pelamir::DS_EMPTY_SCRIPT));
+        ok &= shoot(h, out + QStringLiteral("/ds-empty-%1.png").arg(look));
+    }
+    return ok;
 }
+
+static const pagetest::ShotScene registered("ds", scene_ds);
+

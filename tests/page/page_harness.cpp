@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -44,21 +47,33 @@ bool shoot(PageHarness& h, const QString& path) {
     return true;
 }
 
-int run_shots(int argc, char** argv, const std::function<bool(PageHarness&, const QString& out)>& shots) {
+static std::vector<std::pair<QString, ShotFn>>& scenes() {
+    static std::vector<std::pair<QString, ShotFn>> all;
+    return all;
+}
+
+ShotScene::ShotScene(const char* name, ShotFn fn) { scenes().emplace_back(QString::fromUtf8(name), fn); }
+
+int run_shot_scenes(int argc, char** argv) {
     prepare_environment();
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("page-shots");
+    QStringList wanted;
+    for (int i = 2; i < argc; ++i) wanted << QString::fromLocal8Bit(argv[i]);
     QDir().mkpath(out);
     bool ok = true;
-    {
+    std::sort(scenes().begin(), scenes().end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, fn] : scenes()) {
+        if (!wanted.isEmpty() && !wanted.contains(name)) continue;
         PageHarness h(QSize(1420, 820));
         if (!h.load(pelamir::get_html_template())) {
-            std::fprintf(stderr, "%s\n", qPrintable(h.error()));
-            return 1;
+            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(h.error()));
+            ok = false;
+            continue;
         }
-        ok = shots(h, out);
+        ok &= fn(h, out);
         if (!h.page()->errors.isEmpty()) {
-            std::fprintf(stderr, "page errors:\n%s\n", qPrintable(h.page()->errors.join('\n')));
+            std::fprintf(stderr, "%s: page errors:\n%s\n", qPrintable(name), qPrintable(h.page()->errors.join('\n')));
             ok = false;
         }
     }

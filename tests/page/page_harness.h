@@ -140,9 +140,17 @@ private:
 // path, or the failure on standard error.
 bool shoot(PageHarness& h, const QString& path);
 
-// The main() of a screenshot tool: loads the page, runs `shots` with the
-// output folder (argv[1], else "page-shots"), fails on page errors.
-int run_shots(int argc, char** argv, const std::function<bool(PageHarness&, const QString& out)>& shots);
+// One scene of the screenshot tool: it fills a freshly loaded page and
+// writes its PNG files into `out`. Scenes register themselves by name.
+using ShotFn = bool (*)(PageHarness& h, const QString& out);
+struct ShotScene {
+    ShotScene(const char* name, ShotFn fn);
+};
+
+// The screenshot tool's main(): every scene (or those named after the output
+// folder), each on a page of its own; fails on a failed grab or page errors.
+//   page_shots OUTDIR [SCENE...]
+int run_shot_scenes(int argc, char** argv);
 
 // The text of a value as a JavaScript string literal.
 QString js_str(const QString& text);

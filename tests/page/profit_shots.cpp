@@ -1,6 +1,6 @@
 // Grabs the profit tab to PNG files for a look by eye, dark and light, with a
 // month of sample picks, the month menu open and the selection mode on.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/profit_shots OUTDIR
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [profit]
 
 #include <QApplication>
 #include <QDir>
@@ -42,24 +42,59 @@ std::vector<ProfitRow> sample() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
-        bool ok = true;
-        h.js(QStringLiteral("document.querySelector('[data-t=\"수익률 집계\"]').click()"));
-        ok &= shoot(h, out + QStringLiteral("/profit-empty-dark.png"));
-        pelamir::ProfitPayload p;
-        p.rows = sample();
-        h.js(QString::fromStdString(pelamir::profit_script(p)));
-        h.js(QStringLiteral("updateStatus('수동 저장 완료 (3개)')"));
-        ok &= shoot(h, out + QStringLiteral("/profit-dark.png"));
-        h.js(QStringLiteral("setTheme(false,true)"));
-        ok &= shoot(h, out + QStringLiteral("/profit-light.png"));
-        h.js(QStringLiteral("window._myChecked={'2025-03-06|HLB|95600':true};btnMyFilter.classList.add('btn-myfilter-on');"
-                            "btnMyFilter.textContent='내 매매 선택 모드 ON';selBar.classList.add('show');selCount.textContent='1';"
-                            "pfSelectWeek(_pfWeekKey);document.querySelector('.pf-month-btn').click();"));
-        ok &= shoot(h, out + QStringLiteral("/profit-light-menu.png"));
-        h.js(QStringLiteral("setTheme(true,true);document.querySelector('.pf-month-btn').click();"));
-        ok &= shoot(h, out + QStringLiteral("/profit-dark-menu.png"));
-        return ok;
-    });
+static bool scene_profit(PageHarness& h, const QString& out) {
+    bool ok = true;
+    h.js(QStringLiteral("document.querySelector('[data-t=\"수익률 집계\"]').click()"));
+    ok &= shoot(h, out + QStringLiteral("/profit-empty-dark.png"));
+    pelamir::ProfitPayload p;
+    p.rows = sample();
+    h.js(QString::fromStdString(pelamir::profit_script(p)));
+    h.js(QStringLiteral("updateStatus('수동 저장 완료 (3개)')"));
+    ok &= shoot(h, out + QStringLiteral("/profit-dark.png"));
+    h.js(QStringLiteral("setTheme(false,true)"));
+    ok &= shoot(h, out + QStringLiteral("/profit-light.png"));
+    h.js(QStringLiteral("window._myChecked={'2025-03-06|HLB|95600':true};btnMyFilter.classList.add('btn-myfilter-on');"
+                        "btnMyFilter.textContent='내 매매 선택 모드 ON';selBar.classList.add('show');selCount.textContent='1';"
+                        "pfSelectWeek(_pfWeekKey);document.querySelector('.pf-month-btn').click();"));
+    ok &= shoot(h, out + QStringLiteral("/profit-light-menu.png"));
+    h.js(QStringLiteral("setTheme(true,true);document.querySelector('.pf-month-btn').click();"));
+    ok &= shoot(h, out + QStringLiteral("/profit-dark-menu.png"));
+    return ok;
 }
+
+static const pagetest::ShotScene registered("profit", scene_profit);
+
+
+// The own trades: marks on the profit rows, the my-trades tab with one row's
+// editor open, then the journal and both calculators, in both looks.
+static bool scene_own_trades(PageHarness& h, const QString& out) {
+    bool ok = true;
+    pelamir::ProfitPayload p;
+    p.rows = sample();
+    h.js(QString::fromStdString(pelamir::profit_script(p)));
+    QStringList marks;
+    for (size_t i = 0; i < p.rows.size(); i += 2)
+        marks << pagetest::js_str(QString::fromStdString(p.rows[i].date + "|" + p.rows[i].name + "|" + p.rows[i].close)) +
+                     ":true";
+    h.js("loadMyChecked({" + marks.join(',') + "});window._myOverrides={};"
+         "document.querySelector('[data-t=\"내 매매 집계\"]').click();");
+    for (const char* look : {"dark", "light"}) {
+        const QString l = QString::fromLatin1(look);
+        h.js(QStringLiteral("setMyMonth('전체');"));
+        ok &= shoot(h, out + "/my-" + l + ".png");
+        h.js(QStringLiteral("(function(){var r=document.querySelector('#myB tr');if(r)r.click();})()"));
+        ok &= shoot(h, out + "/my-drawer-" + l + ".png");
+        h.js(QStringLiteral("_jnlPreload(%1);openJournal();")
+                 .arg(pagetest::js_str(QStringLiteral("{\"2025-03-06\": {\"memo\": \"<b>익절</b> 반, 나머지는 2일차에\\n🙂\", "
+                                                      "\"time\": \"15:40\"}}"))));
+        ok &= shoot(h, out + "/journal-" + l + ".png");
+        h.js(QStringLiteral("closeJournal();openBuyCalc();"));
+        ok &= shoot(h, out + "/buycalc-" + l + ".png");
+        h.js(QStringLiteral("closeBuyCalc();openAvgCalc();"));
+        ok &= shoot(h, out + "/avgcalc-" + l + ".png");
+        h.js(QStringLiteral("closeAvgCalc();setTheme(false,true);"));
+    }
+    return ok;
+}
+
+static const pagetest::ShotScene registered_own_trades("own-trades", scene_own_trades);

@@ -1,7 +1,7 @@
 // Grabs the statistics tab to PNG files for a look by eye, dark and light:
 // empty, filled from a sample store, a card's detail view, an explanation,
 // the loading view and the simulator at another target.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/stats_shots OUTDIR
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [stats]
 
 #include <QApplication>
 #include <QDate>
@@ -51,30 +51,31 @@ std::vector<PickRow> sample() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
-        bool ok = true;
-        h.view()->resize(1420, 1900);
-        h.js(QStringLiteral("document.querySelector('[data-t=\"통계\"]').click()"));
-        h.js(QString::fromStdString(pelamir::stats_script(pelamir::build_stats_records({}))));
-        ok &= shoot(h, out + QStringLiteral("/stats-empty-dark.png"));
-        const std::vector<PickRow> rows = sample();
-        h.js(QString::fromStdString(pelamir::profit_script(pelamir::build_profit_payload(rows))));
-        h.js(QString::fromStdString(pelamir::stats_script(pelamir::build_stats_records(rows))));
-        ok &= shoot(h, out + QStringLiteral("/stats-dark.png"));
-        h.js(QStringLiteral("setTheme(false,true)"));
-        ok &= shoot(h, out + QStringLiteral("/stats-light.png"));
-        h.js(QStringLiteral("stSimSlider.value='6.5';stSimUpdate();stInsightShowDetail('zone')"));
-        ok &= shoot(h, out + QStringLiteral("/stats-light-explain.png"));
-        h.js(QStringLiteral("setTheme(true,true);stBackInsight();stInsightShowDetail('warn')"));
-        ok &= shoot(h, out + QStringLiteral("/stats-dark-explain.png"));
-        h.js(QStringLiteral("stRefreshInsight()"));
-        ok &= shoot(h, out + QStringLiteral("/stats-dark-loading.png"));
-        h.view()->resize(1420, 820);
-        h.js(QStringLiteral("stShowDetail('overall')"));
-        ok &= shoot(h, out + QStringLiteral("/stats-dark-detail.png"));
-        h.js(QStringLiteral("setTheme(false,true);stShowDetail('day1')"));
-        ok &= shoot(h, out + QStringLiteral("/stats-light-detail.png"));
-        return ok;
-    });
+static bool scene_stats(PageHarness& h, const QString& out) {
+    bool ok = true;
+    h.view()->resize(1420, 1900);
+    h.js(QStringLiteral("document.querySelector('[data-t=\"통계\"]').click()"));
+    h.js(QString::fromStdString(pelamir::stats_script(pelamir::build_stats_records({}))));
+    ok &= shoot(h, out + QStringLiteral("/stats-empty-dark.png"));
+    const std::vector<PickRow> rows = sample();
+    h.js(QString::fromStdString(pelamir::profit_script(pelamir::build_profit_payload(rows))));
+    h.js(QString::fromStdString(pelamir::stats_script(pelamir::build_stats_records(rows))));
+    ok &= shoot(h, out + QStringLiteral("/stats-dark.png"));
+    h.js(QStringLiteral("setTheme(false,true)"));
+    ok &= shoot(h, out + QStringLiteral("/stats-light.png"));
+    h.js(QStringLiteral("stSimSlider.value='6.5';stSimUpdate();stInsightShowDetail('zone')"));
+    ok &= shoot(h, out + QStringLiteral("/stats-light-explain.png"));
+    h.js(QStringLiteral("setTheme(true,true);stBackInsight();stInsightShowDetail('warn')"));
+    ok &= shoot(h, out + QStringLiteral("/stats-dark-explain.png"));
+    h.js(QStringLiteral("stRefreshInsight()"));
+    ok &= shoot(h, out + QStringLiteral("/stats-dark-loading.png"));
+    h.view()->resize(1420, 820);
+    h.js(QStringLiteral("stShowDetail('overall')"));
+    ok &= shoot(h, out + QStringLiteral("/stats-dark-detail.png"));
+    h.js(QStringLiteral("setTheme(false,true);stShowDetail('day1')"));
+    ok &= shoot(h, out + QStringLiteral("/stats-light-detail.png"));
+    return ok;
 }
+
+static const pagetest::ShotScene registered("stats", scene_stats);
+

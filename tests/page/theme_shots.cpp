@@ -1,7 +1,7 @@
 // Grabs the theme tab to PNG files for a look by eye, dark and light: the
 // index bar with a fall, a rise and a flat dollar, cards with limit-up rows,
 // zone badges, news lines, a long name and markup in a name.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/theme_shots OUTDIR
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [theme]
 
 #include <QApplication>
 
@@ -45,19 +45,20 @@ const char* kCards = R"J([
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
-        bool ok = true;
-        h.js("activateTab(document.querySelector('#tabBar [data-t=\"테마포착\"]'))");
-        // The live tab puts two of the shown codes in the trading zones.
-        h.js("window._themeZoneMap={'058470': 'major', '095340': 'major', '042700': 'trade', '277810': 'trade'}");
-        for (bool light : {false, true}) {
-            h.js(light ? "setTheme(false)" : "setTheme(true)");
-            h.js(QStringLiteral("updateTopbar(%1)").arg(js_str(QString::fromUtf8(kBar))));
-            h.js(QStringLiteral("updateTheme(%1)").arg(js_str(QString::fromUtf8(kCards))));
-            h.js("updateThemeRateBatch([{code: '086520', rate: -2.345, value: 4500.5, price: 99800}])");
-            ok &= shoot(h, out + (light ? "/theme-light.png" : "/theme-dark.png"));
-        }
-        return ok;
-    });
+static bool scene_theme(PageHarness& h, const QString& out) {
+    bool ok = true;
+    h.js("activateTab(document.querySelector('#tabBar [data-t=\"테마포착\"]'))");
+    // The live tab puts two of the shown codes in the trading zones.
+    h.js("window._themeZoneMap={'058470': 'major', '095340': 'major', '042700': 'trade', '277810': 'trade'}");
+    for (bool light : {false, true}) {
+        h.js(light ? "setTheme(false)" : "setTheme(true)");
+        h.js(QStringLiteral("updateTopbar(%1)").arg(js_str(QString::fromUtf8(kBar))));
+        h.js(QStringLiteral("updateTheme(%1)").arg(js_str(QString::fromUtf8(kCards))));
+        h.js("updateThemeRateBatch([{code: '086520', rate: -2.345, value: 4500.5, price: 99800}])");
+        ok &= shoot(h, out + (light ? "/theme-light.png" : "/theme-dark.png"));
+    }
+    return ok;
 }
+
+static const pagetest::ShotScene registered("theme", scene_theme);
+

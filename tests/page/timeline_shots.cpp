@@ -1,7 +1,7 @@
 // Grabs the timeline popup (with hours, and with none) and the history tab's
 // heat map (a day's own timeline, and the empty form) to PNG files for a look
 // by eye, dark and light.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/timeline_shots OUTDIR
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [timeline]
 
 #include <QApplication>
 
@@ -31,28 +31,29 @@ const char* kDay = u8R"({
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
-        bool ok = true;
-        const QString day = QString::fromUtf8(kDay);
-        for (bool dark : {true, false}) {
-            const QString look = dark ? "dark" : "light";
-            h.js(QStringLiteral("setTheme(%1,true)").arg(dark ? "true" : "false"));
-            h.js("document.querySelector('[data-t=\"실시간\"]').click()");
-            h.js("updateTimeline(" + day + ");openTimelinePopup()");
-            ok = shoot(h, out + "/timeline-popup-" + look + ".png") && ok;
-            h.js("document.querySelector('[data-hour=\"11:00\"]').click()");
-            ok = shoot(h, out + "/timeline-popup-11-" + look + ".png") && ok;
-            h.js("updateTimeline({});openTimelinePopup()");
-            ok = shoot(h, out + "/timeline-popup-empty-" + look + ".png") && ok;
-            h.js("closeTimelinePopup()");
-            h.js("document.querySelector('[data-t=\"일별 히스토리\"]').click()");
-            h.js("updateHistory(JSON.stringify({dateLabel:'2025-06-03',rows:[],summary:'',"
-                 "allDates:['2025-06-04','2025-06-03'],curDate:'2025-06-03'}))");
-            ok = shoot(h, out + "/timeline-history-empty-" + look + ".png") && ok;
-            h.js("_hiRenderHeatmapFromData(" + day + ",'2025-06-03')");
-            ok = shoot(h, out + "/timeline-history-" + look + ".png") && ok;
-        }
-        return ok;
-    });
+static bool scene_timeline(PageHarness& h, const QString& out) {
+    bool ok = true;
+    const QString day = QString::fromUtf8(kDay);
+    for (bool dark : {true, false}) {
+        const QString look = dark ? "dark" : "light";
+        h.js(QStringLiteral("setTheme(%1,true)").arg(dark ? "true" : "false"));
+        h.js("document.querySelector('[data-t=\"실시간\"]').click()");
+        h.js("updateTimeline(" + day + ");openTimelinePopup()");
+        ok = shoot(h, out + "/timeline-popup-" + look + ".png") && ok;
+        h.js("document.querySelector('[data-hour=\"11:00\"]').click()");
+        ok = shoot(h, out + "/timeline-popup-11-" + look + ".png") && ok;
+        h.js("updateTimeline({});openTimelinePopup()");
+        ok = shoot(h, out + "/timeline-popup-empty-" + look + ".png") && ok;
+        h.js("closeTimelinePopup()");
+        h.js("document.querySelector('[data-t=\"일별 히스토리\"]').click()");
+        h.js("updateHistory(JSON.stringify({dateLabel:'2025-06-03',rows:[],summary:'',"
+             "allDates:['2025-06-04','2025-06-03'],curDate:'2025-06-03'}))");
+        ok = shoot(h, out + "/timeline-history-empty-" + look + ".png") && ok;
+        h.js("_hiRenderHeatmapFromData(" + day + ",'2025-06-03')");
+        ok = shoot(h, out + "/timeline-history-" + look + ".png") && ok;
+    }
+    return ok;
 }
+
+static const pagetest::ShotScene registered("timeline", scene_timeline);
+

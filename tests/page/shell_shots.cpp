@@ -1,6 +1,6 @@
 // Grabs the page shell to PNG files for a look by eye, in both looks, with a
 // sample table drawn through the shell's formatters.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [shell]
 
 #include <QApplication>
 #include <QDir>
@@ -58,24 +58,25 @@ const char* const kSample = R"JS(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return pagetest::run_shots(argc, argv, [](PageHarness& h, const QString& out) {
-        bool ok = true;
-        ok &= shoot(h, out + QStringLiteral("/shell-start-dark.png"));
-        h.js(QString::fromUtf8(kSample));
-        ok &= shoot(h, out + QStringLiteral("/shell-dark.png"));
-        h.js(QStringLiteral("setTheme(false,true)"));
-        PageHarness::pause(300);  // the logo's turn
-        ok &= shoot(h, out + QStringLiteral("/shell-light.png"));
-        h.js(QStringLiteral("foldTable('rtB','rtFold',6);rtFold.click();document.querySelector('[data-t=\"당일강세\"]').click();"
-                            "document.querySelector('[data-t=\"실시간\"]').click();"));
-        ok &= shoot(h, out + QStringLiteral("/shell-light-unfolded.png"));
-        h.js(QStringLiteral("showThemeLock()"));
-        ok &= shoot(h, out + QStringLiteral("/themelock-light.png"));
-        h.js(QStringLiteral("closeThemeLock();setTheme(true,true);document.querySelector('[data-t=\"테마포착\"]').click();showThemeLock();"));
-        ok &= shoot(h, out + QStringLiteral("/themelock-dark.png"));
-        h.js(QStringLiteral("closeThemeLock();document.querySelector('[data-t=\"당일강세\"]').click();"));
-        ok &= shoot(h, out + QStringLiteral("/tab-ds-dark.png"));
-        return ok;
-    });
+static bool scene_shell(PageHarness& h, const QString& out) {
+    bool ok = true;
+    ok &= shoot(h, out + QStringLiteral("/shell-start-dark.png"));
+    h.js(QString::fromUtf8(kSample));
+    ok &= shoot(h, out + QStringLiteral("/shell-dark.png"));
+    h.js(QStringLiteral("setTheme(false,true)"));
+    PageHarness::pause(300);  // the logo's turn
+    ok &= shoot(h, out + QStringLiteral("/shell-light.png"));
+    h.js(QStringLiteral("foldTable('rtB','rtFold',6);rtFold.click();document.querySelector('[data-t=\"당일강세\"]').click();"
+                        "document.querySelector('[data-t=\"실시간\"]').click();"));
+    ok &= shoot(h, out + QStringLiteral("/shell-light-unfolded.png"));
+    h.js(QStringLiteral("showThemeLock()"));
+    ok &= shoot(h, out + QStringLiteral("/themelock-light.png"));
+    h.js(QStringLiteral("closeThemeLock();setTheme(true,true);document.querySelector('[data-t=\"테마포착\"]').click();showThemeLock();"));
+    ok &= shoot(h, out + QStringLiteral("/themelock-dark.png"));
+    h.js(QStringLiteral("closeThemeLock();document.querySelector('[data-t=\"당일강세\"]').click();"));
+    ok &= shoot(h, out + QStringLiteral("/tab-ds-dark.png"));
+    return ok;
 }
+
+static const pagetest::ShotScene registered("shell", scene_shell);
+
