@@ -12,6 +12,20 @@
 
 namespace pelamir {
 
+bool read_whole_file(const QString& path, QByteArray* out, std::string* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = path.toStdString() + ": " + f.errorString().toStdString();
+        return false;
+    }
+    *out = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error) *error = path.toStdString() + ": " + f.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
 bool write_file_atomically(const QString& path, std::string_view bytes, std::string* error) {
     const std::string target = QFile::encodeName(path).toStdString();
     auto fail = [&](int err) {

@@ -4,11 +4,16 @@
 // old file as it was.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <string>
 #include <string_view>
 
 namespace pelamir {
+
+// The whole file into `out`; false with a description in `error` when it
+// cannot be opened or read.
+bool read_whole_file(const QString& path, QByteArray* out, std::string* error);
 
 // False with the system's reason in `error` ("No space left on device",
 // "Permission denied", ...), prefixed by the path. A file that exists but is

@@ -30,6 +30,15 @@ inline std::string json_dump_kept(const Json& value) {
     o.ascii = false;
     return json_dump(value, o);
 }
+// The form of a value put into page script: non-ASCII kept as it is, U+2028
+// and U+2029 escaped.
+inline JsonWriteOptions page_json_options() {
+    JsonWriteOptions o;
+    o.ascii = false;
+    o.script_safe = true;
+    return o;
+}
+inline std::string json_dump_page(const Json& value) { return json_dump(value, page_json_options()); }
 // A JSON string literal of `text` (quoted), default ASCII form.
 std::string json_quote(const std::string& text, bool ascii = true, bool script_safe = false);
 

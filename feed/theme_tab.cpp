@@ -12,13 +12,6 @@ Json zero_quote() {
     return q;
 }
 
-std::string page_json(const Json& v) {
-    JsonWriteOptions o;
-    o.ascii = false;
-    o.script_safe = true;
-    return json_dump(v, o);
-}
-
 }  // namespace
 
 Json topbar_payload(const Json& index, const std::optional<Json>& zone) {
@@ -38,17 +31,17 @@ Json topbar_payload(const Json& index, const std::optional<Json>& zone) {
     return out;
 }
 
-std::string topbar_script(const Json& payload) { return "updateTopbar(JSON.stringify(" + page_json(payload) + "))"; }
+std::string topbar_script(const Json& payload) { return "updateTopbar(JSON.stringify(" + json_dump_page(payload) + "))"; }
 
-std::string topbar_zone_script(const Json& counts) { return "updateTopbarZone(" + page_json(counts) + ")"; }
+std::string topbar_zone_script(const Json& counts) { return "updateTopbarZone(" + json_dump_page(counts) + ")"; }
 
-std::string theme_script(const Json& cards) { return "updateTheme(JSON.stringify(" + page_json(cards) + "))"; }
+std::string theme_script(const Json& cards) { return "updateTheme(JSON.stringify(" + json_dump_page(cards) + "))"; }
 
 std::string theme_rate_batch_script(const std::vector<Json>& updates) {
     std::string out = "updateThemeRateBatch([";
     for (size_t i = 0; i < updates.size(); ++i) {
         if (i) out += ", ";
-        out += page_json(updates[i]);
+        out += json_dump_page(updates[i]);
     }
     out += "])";
     return out;

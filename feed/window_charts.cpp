@@ -11,13 +11,6 @@
 
 namespace pelamir {
 
-static JsonWriteOptions page_kept() {
-    JsonWriteOptions o;
-    o.ascii = false;
-    o.script_safe = true;
-    return o;
-}
-
 // The failure's kind, with the status of an HTTP error.
 static std::string failure_text(const ApiReply& r) {
     return r.kind == "HTTPError" ? r.kind + " " + std::to_string(r.status) : r.kind;
@@ -64,7 +57,7 @@ void DiroziVuv::_ws_min_chart_cb() {
             rec.erase(it);
         }
     }
-    run_js(QStringLiteral("updateEdgeChart(") + qs(json_dump(rec, page_kept())) + QStringLiteral(")"));
+    run_js(QStringLiteral("updateEdgeChart(") + qs(json_dump(rec, page_json_options())) + QStringLiteral(")"));
 }
 
 void DiroziVuv::request_support_line(const QString& code) {
@@ -74,7 +67,7 @@ void DiroziVuv::request_support_line(const QString& code) {
 
 void DiroziVuv::_ws_support_line_cb() {
     const Json msg = _ws_support_line_buf.get_or(Json::object());
-    run_js(QStringLiteral("updateSupportLine(") + qs(json_dump(msg, page_kept())) + QStringLiteral(")"));
+    run_js(QStringLiteral("updateSupportLine(") + qs(json_dump(msg, page_json_options())) + QStringLiteral(")"));
 }
 
 }  // namespace pelamir

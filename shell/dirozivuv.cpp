@@ -78,13 +78,6 @@ QString write_page_file(const QString& html) {
     return path;
 }
 
-static JsonWriteOptions script_kept() {
-    JsonWriteOptions o;
-    o.ascii = false;
-    o.script_safe = true;
-    return o;
-}
-
 QString journal_preload_script(const QString& dir) {
     try {
         Json journal = Json::object();
@@ -116,7 +109,7 @@ QString my_checked_script(const QString& path) {
         if (text.empty()) return QString();
         Json v;
         if (!json_parse(text, &v)) return QString();
-        return QStringLiteral("loadMyChecked(") + QString::fromStdString(json_dump(v, script_kept())) +
+        return QStringLiteral("loadMyChecked(") + QString::fromStdString(json_dump(v, page_json_options())) +
                QStringLiteral(")");
     } catch (...) {
         return QString();
@@ -139,7 +132,7 @@ QString buy_calc_script(const QString& path) {
         Json saved = Json::object();
         saved["invest"] = text_of("invest");
         saved["target"] = text_of("target");
-        return QStringLiteral("window._bcSaved=") + QString::fromStdString(json_dump(saved, script_kept())) +
+        return QStringLiteral("window._bcSaved=") + QString::fromStdString(json_dump(saved, page_json_options())) +
                QStringLiteral(";");
     } catch (...) {
         return QString();

@@ -8,31 +8,13 @@
 
 namespace pelamir {
 
-namespace {
-
-bool read_bytes(const QString& path, QByteArray* out, std::string* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = path.toStdString() + ": " + f.errorString().toStdString();
-        return false;
-    }
-    *out = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        *error = path.toStdString() + ": " + f.errorString().toStdString();
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 Json read_journal_for_page(const QString& path) {
     try {
         if (!QFileInfo::exists(path)) return Json::object();
         QByteArray bytes;
         std::string ignored;
         Json journal;
-        if (!read_bytes(path, &bytes, &ignored) ||
+        if (!read_whole_file(path, &bytes, &ignored) ||
             !is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &journal))
             return Json::object();
         return journal;
@@ -68,7 +50,7 @@ bool save_journal_entry(const QString& path, const std::string& date, const std:
     if (QFileInfo::exists(path)) {
         QByteArray bytes;
         std::string why;
-        if (!read_bytes(path, &bytes, &why)) return fail(why);
+        if (!read_whole_file(path, &bytes, &why)) return fail(why);
         if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())))
             return fail(path.toStdString() + ": not UTF-8, left as it is");
         QString parse_error;
@@ -89,7 +71,7 @@ bool read_buy_calc_file(const QString& path, bool* exists, QString* text, std::s
     *exists = QFileInfo::exists(path);
     if (!*exists) return true;
     QByteArray bytes;
-    if (!read_bytes(path, &bytes, error)) return false;
+    if (!read_whole_file(path, &bytes, error)) return false;
     if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) {
         *error = path.toStdString() + ": not UTF-8";
         return false;

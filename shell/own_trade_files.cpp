@@ -15,21 +15,6 @@ const char kBom[] = "\xEF\xBB\xBF";
 
 bool has_bom(const QByteArray& bytes) { return bytes.startsWith(kBom); }
 
-// The whole file; false with a description when it cannot be read.
-bool read_all(const QString& path, QByteArray* out, std::string* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = path.toStdString() + ": " + f.errorString().toStdString();
-        return false;
-    }
-    *out = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        *error = path.toStdString() + ": " + f.errorString().toStdString();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool save_own_trade_file(const QString& path, const QString& data, std::string* error) {
@@ -52,7 +37,7 @@ QString load_overrides_file(const QString& path) {
         if (!QFileInfo::exists(path)) return QStringLiteral("{}");
         QByteArray bytes;
         std::string ignored;
-        if (!read_all(path, &bytes, &ignored)) return QStringLiteral("{}");
+        if (!read_whole_file(path, &bytes, &ignored)) return QStringLiteral("{}");
         if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) return QStringLiteral("{}");
         // QString::fromUtf8 drops a leading byte-order mark; the page must see
         // it, so that such a file reads as no JSON there.
@@ -68,7 +53,7 @@ bool reset_override_in_file(const QString& path, const QString& key, std::string
     Json map = Json::object();
     if (QFileInfo::exists(path)) {
         QByteArray bytes;
-        if (!read_all(path, &bytes, &why)) {
+        if (!read_whole_file(path, &bytes, &why)) {
             if (error) *error = why;
             return false;
         }

@@ -54,9 +54,7 @@ void DiroziVuv::toggle_theme() {
     ThemeManager::toggle();
     _is_light_mode = !ThemeManager::is_dark();
     apply_all_theme_styles();
-    JsonWriteOptions kept;
-    kept.ascii = false;
-    kept.script_safe = true;
+    const JsonWriteOptions kept = page_json_options();
     Json cards = _ws_theme_buf.get_or(Json::array());
     if (cards.is_array() && !cards.empty())
         run_js(QStringLiteral("updateTheme(JSON.stringify(") + QString::fromStdString(json_dump(cards, kept)) +

@@ -27,17 +27,10 @@ ApiQuery timeline_query(const QString& date) {
     return std::make_pair(QStringLiteral("date"), date);
 }
 
-static JsonWriteOptions page_form() {
-    JsonWriteOptions o;
-    o.ascii = false;
-    o.script_safe = true;
-    return o;
-}
-
-std::string timeline_text(const Json& timeline) { return json_dump(timeline, page_form()); }
+std::string timeline_text(const Json& timeline) { return json_dump(timeline, page_json_options()); }
 
 std::string overlay_timeline_text(const Json& server, const Timeline& local) {
-    const JsonWriteOptions form = page_form();
+    const JsonWriteOptions form = page_json_options();
     std::string out = "{";
     bool first = true;
     auto key = [&](const std::string& k) {

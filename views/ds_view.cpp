@@ -92,10 +92,7 @@ std::string ds_payload_json(const DsPayload& p) {
     doc["activeSession"] = p.activeSession;
     doc["rows"] = std::move(rows);
     doc["summary"] = p.summary;
-    JsonWriteOptions o;
-    o.ascii = false;
-    o.script_safe = true;
-    return json_dump(doc, o);
+    return json_dump_page(doc);
 }
 
 std::string ds_script(const std::optional<DsPayload>& payload) {

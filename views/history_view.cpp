@@ -116,10 +116,7 @@ std::string history_payload_json(const HistoryPayload& p) {
     doc["summary"] = p.summary;
     doc["allDates"] = p.allDates;
     doc["curDate"] = p.curDate;
-    JsonWriteOptions o;
-    o.ascii = false;
-    o.script_safe = true;
-    return json_dump(doc, o);
+    return json_dump_page(doc);
 }
 
 std::string history_script(const HistoryPayload& payload) {

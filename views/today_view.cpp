@@ -140,10 +140,7 @@ std::string today_payload_json(const TodayPayload& payload) {
     Json doc = Json::object();
     doc["rows"] = std::move(list);
     doc["summary"] = payload.summary;
-    JsonWriteOptions o;
-    o.ascii = false;
-    o.script_safe = true;
-    return json_dump(doc, o);
+    return json_dump_page(doc);
 }
 
 std::string today_script(const std::optional<TodayPayload>& payload) {
