@@ -1,10 +1,20 @@
 // One "data" frame of the feed: parse, typed stocks, mailbox write and the
-// queued handler, for 20, 200 and 2,000 stocks.
+// queued handler, for 20, 200 and 2,000 stocks; and sequences of frames, each
+// frame timed on its own from a fresh dispatcher, with the heap allocations
+// each one makes.
+//   bench_feed_dispatch [--frames=FILE] [Google Benchmark flags]
+// FILE holds one "data" frame's JSON text per line; without it the sequences
+// are sessions of the sample stocks (200 stocks, 300 frames; 2,000 stocks,
+// 40 frames), followed by the steady-state benchmarks.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 
+#include "bench/alloc_count.h"
+#include "bench/live_frames.h"
 #include "feed/feed_protocol.h"
 
 using namespace pelamir;
@@ -51,6 +61,10 @@ void BM_DataFrame(benchmark::State& state) {
         d.dispatch(frame.data(), frame.size(), t);
         benchmark::DoNotOptimize(t.data.get());
     }
+    // One more, counted: the mailbox already holds a list, as in a session.
+    benchalloc::Counting c;
+    d.dispatch(frame.data(), frame.size(), t);
+    state.counters["allocs"] = static_cast<double>(c.allocs());
     state.counters["frame_bytes"] = static_cast<double>(frame.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(frame.size()));
 }
@@ -65,8 +79,68 @@ void BM_ParseOnly(benchmark::State& state) {
     }
 }
 
+// Every frame of `frames` in order, from a fresh dispatcher and mailbox, as
+// often as it takes to fill about a second (at least 5 times); each frame's
+// time is its median over the runs.
+void run_sequence(const char* label, const std::vector<std::string>& frames) {
+    if (frames.empty()) return;
+    using clock = std::chrono::steady_clock;
+    std::vector<std::vector<double>> times(frames.size());
+    std::vector<double> allocs;
+    size_t bytes = 0, failed = 0;
+    for (const std::string& f : frames) bytes += f.size();
+    const auto start = clock::now();
+    for (int run = 0; run < 200 && (run < 5 || clock::now() - start < std::chrono::seconds(1)); ++run) {
+        FeedDispatcher d;
+        Target t;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const std::string& f = frames[i];
+            long made = 0;
+            const auto t0 = clock::now();
+            try {
+                benchalloc::Counting c;
+                d.dispatch(f.data(), f.size(), t);
+                made = c.allocs();
+            } catch (const FeedError&) {
+                if (run == 0) ++failed;
+            }
+            const auto t1 = clock::now();
+            times[i].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            if (run == 0) allocs.push_back(static_cast<double>(made));
+        }
+    }
+    std::vector<double> per_frame;
+    for (const auto& v : times) per_frame.push_back(benchlive::spread(v).median);
+    const benchlive::Spread t = benchlive::spread(per_frame), a = benchlive::spread(allocs);
+    std::printf("%-28s %6zu frames %7.1f KB/frame | us/frame median %8.2f min %8.2f p90 %8.2f max %8.2f | "
+                "allocs/frame median %5.0f max %5.0f%s\n",
+                label, frames.size(), bytes / 1024.0 / frames.size(), t.median, t.min, t.p90, t.max, a.median, a.max,
+                failed ? (" | " + std::to_string(failed) + " frames failed").c_str() : "");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseOnly)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DataFrame)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    const std::string file = benchlive::take_frames_flag(argc, argv);
+    std::printf("frame text to typed stocks in the mailbox, one frame at a time\n");
+    if (!file.empty()) {
+        const std::vector<std::string> frames = benchlive::read_frames(file);
+        if (frames.empty()) {
+            std::fprintf(stderr, "no frames in %s\n", file.c_str());
+            return 1;
+        }
+        run_sequence(file.c_str(), frames);
+        return 0;
+    }
+    run_sequence("session of 200 stocks", benchlive::session_frames(200, 300));
+    run_sequence("session of 2,000 stocks", benchlive::session_frames(2000, 40));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

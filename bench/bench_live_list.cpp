@@ -1,12 +1,26 @@
 // One live list: filters, scores, ordering, alert state and the 15 rows as
-// JSON, for lists of 20 to 2,000 stocks.
+// JSON, for lists of 20 to 2,000 stocks; and sequences of frames taken in
+// order from a fresh state, so that the alert state advances as in a
+// session, each list timed on its own with the heap allocations it makes.
+//   bench_live_list [--frames=FILE] [Google Benchmark flags]
+// FILE holds one "data" frame's JSON text per line; without it the sequences
+// are sessions of the sample stocks (200 stocks, 300 frames; 2,000 stocks,
+// 40 frames), followed by the steady-state benchmarks.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+
+#include "bench/alloc_count.h"
+#include "bench/live_frames.h"
+#include "feed/feed_protocol.h"
 #include "feed/live_list.h"
 
 using namespace pelamir;
 
-static FeedStocks make_list(int n) {
+namespace {
+
+FeedStocks make_list(int n) {
     FeedStocks list;
     const char* zones[] = {"주력 영역", "매매 영역", "관찰 영역", "비매매 영역"};
     for (int i = 0; i < n; ++i) {
@@ -24,18 +38,128 @@ static FeedStocks make_list(int n) {
     return list;
 }
 
-static void BM_select_live(benchmark::State& state) {
+// What the window keeps from one list to the next.
+struct Session {
+    std::unordered_set<std::string> major_codes;
+    std::vector<LiveStock> major_list, top;
+    size_t rows_bytes = 0;
+};
+
+// One list as the window takes it: the selection, then the kept state.
+// Returns the number of alerts raised.
+size_t step(Session& s, const FeedStocks& list) {
+    LiveUpdate u = select_live(list, s.major_codes, s.major_list, true);
+    s.top = std::move(u.top);
+    s.major_codes = std::move(u.major_codes);
+    s.major_list = std::move(u.major_list);
+    s.rows_bytes += u.rows_json.size() + u.status.size();
+    return u.alerts.size();
+}
+
+void BM_select_live(benchmark::State& state) {
     const FeedStocks list = make_list(static_cast<int>(state.range(0)));
-    std::unordered_set<std::string> prev;
-    std::vector<LiveStock> prev_list;
+    Session s;
     for (auto _ : state) {
-        LiveUpdate u = select_live(list, prev, prev_list, true);
-        benchmark::DoNotOptimize(u.rows_json.data());
-        prev = std::move(u.major_codes);
-        prev_list = std::move(u.major_list);
+        step(s, list);
+        benchmark::DoNotOptimize(s.rows_bytes);
     }
+    benchalloc::Counting c;
+    step(s, list);
+    state.counters["allocs"] = static_cast<double>(c.allocs());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+struct Target : FeedTarget {
+    Mailbox<FeedStocksPtr> data;
+    Mailbox<Json> zone;
+    FeedMailboxes boxes;
+    Target() {
+        boxes.data = &data;
+        boxes.zone = &zone;
+    }
+    bool hand_over(const std::function<void(const FeedMailboxes&)>& write, FeedHandlers) override {
+        if (write) write(boxes);
+        return true;
+    }
+    void index_merged(const Json&) override {}
+};
+
+// Every frame's list in order from a fresh state, as often as it takes to
+// fill about a second (at least 5 times); each list's time is its median
+// over the runs. Frames that do not parse are left out; lists the live list
+// refuses count as runs that change nothing.
+void run_sequence(const char* label, const std::vector<std::string>& frames) {
+    std::vector<FeedStocksPtr> lists;
+    {
+        FeedDispatcher d;
+        Target t;
+        for (const std::string& f : frames) {
+            try {
+                d.dispatch(f.data(), f.size(), t);
+                lists.push_back(t.data.get_or(nullptr));
+            } catch (const FeedError&) {
+            }
+        }
+    }
+    if (lists.empty()) return;
+    using clock = std::chrono::steady_clock;
+    std::vector<std::vector<double>> times(lists.size());
+    std::vector<double> allocs;
+    size_t refused = 0, stocks = 0, alerts = 0;
+    for (const FeedStocksPtr& l : lists) stocks += l->stocks.size();
+    const auto start = clock::now();
+    for (int run = 0; run < 200 && (run < 5 || clock::now() - start < std::chrono::seconds(1)); ++run) {
+        Session s;
+        for (size_t i = 0; i < lists.size(); ++i) {
+            long made = 0;
+            size_t raised = 0;
+            const auto t0 = clock::now();
+            try {
+                benchalloc::Counting c;
+                raised = step(s, *lists[i]);
+                made = c.allocs();
+            } catch (const LiveListError&) {
+                if (run == 0) ++refused;
+            }
+            const auto t1 = clock::now();
+            times[i].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            if (run == 0) {
+                allocs.push_back(static_cast<double>(made));
+                alerts += raised;
+            }
+        }
+    }
+    std::vector<double> per_frame;
+    for (const auto& v : times) per_frame.push_back(benchlive::spread(v).median);
+    const benchlive::Spread t = benchlive::spread(per_frame), a = benchlive::spread(allocs);
+    std::printf("%-28s %6zu lists %6.0f stocks/list | us/list median %8.2f min %8.2f p90 %8.2f max %8.2f | "
+                "allocs/list median %5.0f max %5.0f | %zu alerts%s\n",
+                label, lists.size(), double(stocks) / lists.size(), t.median, t.min, t.p90, t.max, a.median, a.max,
+                alerts, refused ? (", " + std::to_string(refused) + " lists refused").c_str() : "");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 BENCHMARK(BM_select_live)->Arg(20)->Arg(100)->Arg(200)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::string file = benchlive::take_frames_flag(argc, argv);
+    std::printf("select_live with the 15 rows, the status and the kept state, one list at a time\n");
+    if (!file.empty()) {
+        const std::vector<std::string> frames = benchlive::read_frames(file);
+        if (frames.empty()) {
+            std::fprintf(stderr, "no frames in %s\n", file.c_str());
+            return 1;
+        }
+        run_sequence(file.c_str(), frames);
+        return 0;
+    }
+    run_sequence("session of 200 stocks", benchlive::session_frames(200, 300));
+    run_sequence("session of 2,000 stocks", benchlive::session_frames(2000, 40));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
