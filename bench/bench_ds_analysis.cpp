@@ -20,14 +20,16 @@ FeedStocks session(int salt) {
     FeedStocks s;
     for (int i = 0; i < 20; ++i) {
         FeedStock f;
-        f.code = std::to_string(100000 + i * 7 + salt);
-        f.name = std::string(names[i % 8]) + std::to_string(i);
+        const std::string code = std::to_string(100000 + i * 7 + salt);
+        const std::string name = std::string(names[i % 8]) + std::to_string(i);
+        f.code = code;
+        f.name = name;
         f.price = FeedNumber::of_integer(1000 + i * 137);
         f.rate = FeedNumber::of_decimal(3.5 + (i * 7 + salt) % 17);
         f.value = FeedNumber::of_decimal(300.5 + i * 611);
         f.m_cap = FeedNumber::of_integer(2000 + i * 2900);
         f.has_code = f.has_name = f.has_price = f.has_rate = f.has_value = f.has_m_cap = true;
-        s.stocks.push_back(f);
+        s.add(f);
     }
     return s;
 }

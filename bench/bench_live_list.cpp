@@ -22,42 +22,47 @@ namespace {
 
 FeedStocks make_list(int n) {
     FeedStocks list;
+    std::string code, name;
     const char* zones[] = {"주력 영역", "매매 영역", "관찰 영역", "비매매 영역"};
     for (int i = 0; i < n; ++i) {
         FeedStock f;
-        f.code = std::to_string(100000 + i) + (i % 3 == 0 ? "_AL" : "");
-        f.name = (i % 17 == 0 ? "KODEX 종목" : "종목") + std::to_string(i);
+        code = std::to_string(100000 + i) + (i % 3 == 0 ? "_AL" : "");
+        name = (i % 17 == 0 ? "KODEX 종목" : "종목") + std::to_string(i);
+        f.code = code;
+        f.name = name;
         f.price = FeedNumber::of_integer(10000 + i * 37);
         f.rate = FeedNumber::of_decimal(0.5 + (i * 7919 % 2500) / 100.0);
         f.value = FeedNumber::of_decimal(300 + (i * 104729 % 30000));
         f.m_cap = FeedNumber::of_integer(5000 + (i * 15485863 % 400000));
         f.zone = zones[i % 4];
         f.has_code = f.has_name = f.has_price = f.has_rate = f.has_value = f.has_m_cap = f.has_zone = true;
-        list.stocks.push_back(f);
+        list.add(f);
     }
     return list;
 }
 
 // What the window keeps from one list to the next.
 struct Session {
-    std::unordered_set<std::string> major_codes;
-    std::vector<LiveStock> major_list, top;
+    CodeSet major_codes;
+    LiveStockList major_list, top;
+    LiveUpdate u;
     size_t rows_bytes = 0;
 };
 
 // One list as the window takes it: the selection, then the kept state.
 // Returns the number of alerts raised.
-size_t step(Session& s, const FeedStocks& list) {
-    LiveUpdate u = select_live(list, s.major_codes, s.major_list, true);
-    s.top = std::move(u.top);
-    s.major_codes = std::move(u.major_codes);
-    s.major_list = std::move(u.major_list);
+size_t step(Session& s, const FeedStocksPtr& list) {
+    LiveUpdate& u = s.u;
+    select_live(list, s.major_codes, s.major_list, true, u);
+    std::swap(s.top, u.top);
+    std::swap(s.major_codes, u.major_codes);
+    std::swap(s.major_list, u.major_list);
     s.rows_bytes += u.rows_json.size() + u.status.size();
     return u.alerts.size();
 }
 
 void BM_select_live(benchmark::State& state) {
-    const FeedStocks list = make_list(static_cast<int>(state.range(0)));
+    const FeedStocksPtr list = std::make_shared<const FeedStocks>(make_list(static_cast<int>(state.range(0))));
     Session s;
     for (auto _ : state) {
         step(s, list);
@@ -116,7 +121,7 @@ void run_sequence(const char* label, const std::vector<std::string>& frames) {
             const auto t0 = clock::now();
             try {
                 benchalloc::Counting c;
-                raised = step(s, *lists[i]);
+                raised = step(s, lists[i]);
                 made = c.allocs();
             } catch (const LiveListError&) {
                 if (run == 0) ++refused;

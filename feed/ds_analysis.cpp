@@ -49,13 +49,13 @@ std::vector<DsScored> analyse_ds_stocks(const FeedStocks& in) {
         const FeedStock& f = in.stocks[i];
         // The name first: a fund or product name is dropped before its
         // numbers are looked at.
-        if (f.bad == FeedStock::BAD_ALL || (f.bad & FeedStock::BAD_NAME)) throw DsAnalysisError(f.fault);
+        if (f.bad == FeedStock::BAD_ALL || (f.bad & FeedStock::BAD_NAME)) throw DsAnalysisError(std::string(f.fault));
         if (is_forbidden_name(f.name)) continue;
         if (f.bad & (FeedStock::BAD_PRICE | FeedStock::BAD_RATE | FeedStock::BAD_VALUE | FeedStock::BAD_M_CAP))
-            throw DsAnalysisError(f.fault);
+            throw DsAnalysisError(std::string(f.fault));
         const double rate = f.has_rate ? f.rate.value() : 0.0;
         if (!(rate > 3.0)) continue;
-        if (f.bad & FeedStock::BAD_CODE) throw DsAnalysisError(f.fault);
+        if (f.bad & FeedStock::BAD_CODE) throw DsAnalysisError(std::string(f.fault));
         DsScored s;
         s.code = f.code;
         s.name = f.name;
@@ -126,16 +126,16 @@ bool json_number(const Json& v, FeedNumber* out) {
     return false;
 }
 
-bool json_text(const Json& v, std::string* out) {
+bool json_text(const Json& v, FeedTexts& texts, std::string_view* out) {
     if (!v.is_string()) return false;
-    *out = v.get<std::string>();
+    *out = texts.keep(v.get_ref<const std::string&>());
     return true;
 }
 
-FeedStock stock_from_json(const Json& e) {
+FeedStock stock_from_json(const Json& e, FeedTexts& store) {
     FeedStock s;
     if (!e.is_object()) {
-        s.fault = "a stock that is not an object";
+        s.fault = kNotAnObject;
         s.bad = FeedStock::BAD_ALL;
         return s;
     }
@@ -143,26 +143,25 @@ FeedStock stock_from_json(const Json& e) {
         const char* key;
         unsigned bit;
         bool* has;
-        const char* fault;
     };
     const Member text_members[] = {
-        {"code", FeedStock::BAD_CODE, &s.has_code, "\"code\" is not a text"},
-        {"name", FeedStock::BAD_NAME, &s.has_name, "\"name\" is not a text"},
-        {"zone", FeedStock::BAD_ZONE, &s.has_zone, "\"zone\" is not a text"},
+        {"code", FeedStock::BAD_CODE, &s.has_code},
+        {"name", FeedStock::BAD_NAME, &s.has_name},
+        {"zone", FeedStock::BAD_ZONE, &s.has_zone},
     };
-    std::string* texts[] = {&s.code, &s.name, &s.zone};
+    std::string_view* texts[] = {&s.code, &s.name, &s.zone};
     const Member number_members[] = {
-        {"price", FeedStock::BAD_PRICE, &s.has_price, "\"price\" is not a number"},
-        {"rate", FeedStock::BAD_RATE, &s.has_rate, "\"rate\" is not a number"},
-        {"value", FeedStock::BAD_VALUE, &s.has_value, "\"value\" is not a number"},
-        {"m_cap", FeedStock::BAD_M_CAP, &s.has_m_cap, "\"m_cap\" is not a number"},
+        {"price", FeedStock::BAD_PRICE, &s.has_price},
+        {"rate", FeedStock::BAD_RATE, &s.has_rate},
+        {"value", FeedStock::BAD_VALUE, &s.has_value},
+        {"m_cap", FeedStock::BAD_M_CAP, &s.has_m_cap},
     };
     FeedNumber* numbers[] = {&s.price, &s.rate, &s.value, &s.m_cap};
     for (size_t i = 0; i < 3; ++i) {
         auto it = e.find(text_members[i].key);
         if (it == e.end()) continue;
         *text_members[i].has = true;
-        if (!json_text(*it, texts[i])) s.bad |= text_members[i].bit;
+        if (!json_text(*it, store, texts[i])) s.bad |= text_members[i].bit;
     }
     for (size_t i = 0; i < 4; ++i) {
         auto it = e.find(number_members[i].key);
@@ -171,17 +170,7 @@ FeedStock stock_from_json(const Json& e) {
         if (!json_number(*it, numbers[i])) s.bad |= number_members[i].bit;
     }
     // The first faulty member in the feed reader's order.
-    const std::pair<unsigned, const char*> order[] = {
-        {FeedStock::BAD_CODE, text_members[0].fault},    {FeedStock::BAD_NAME, text_members[1].fault},
-        {FeedStock::BAD_PRICE, number_members[0].fault}, {FeedStock::BAD_RATE, number_members[1].fault},
-        {FeedStock::BAD_VALUE, number_members[2].fault}, {FeedStock::BAD_M_CAP, number_members[3].fault},
-        {FeedStock::BAD_ZONE, text_members[2].fault},
-    };
-    for (const auto& [bit, text] : order)
-        if (s.bad & bit) {
-            s.fault = text;
-            break;
-        }
+    if (s.bad) s.fault = feed_stock_fault(s.bad);
     return s;
 }
 
@@ -194,7 +183,7 @@ FeedStocks feed_stocks_from_json(const Json& list) {
         return out;
     }
     out.stocks.reserve(list.size());
-    for (const Json& e : list) out.stocks.push_back(stock_from_json(e));
+    for (const Json& e : list) out.stocks.push_back(stock_from_json(e, out.texts));
     return out;
 }
 

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "feed/data_frame.h"
+
 namespace pelamir {
 
 // ---- client to server -------------------------------------------------------
@@ -159,17 +161,16 @@ bool read_number(element v, FeedNumber* out) {
     }
 }
 
-bool read_text(element v, std::string* out) {
+bool read_text(element v, FeedTexts& texts, std::string_view* out) {
     if (v.type() != element_type::STRING) return false;
-    std::string_view sv = as<std::string_view>(v);
-    out->assign(sv.data(), sv.size());
+    *out = texts.keep(as<std::string_view>(v));
     return true;
 }
 
-FeedStock read_stock(element e) {
+FeedStock read_stock(element e, FeedTexts& texts) {
     FeedStock s;
     if (e.type() != element_type::OBJECT) {
-        s.fault = "a stock that is not an object";
+        s.fault = kNotAnObject;
         s.bad = FeedStock::BAD_ALL;
         return s;
     }
@@ -180,10 +181,10 @@ FeedStock read_stock(element e) {
         if (k.empty()) continue;
         switch (k[0]) {
             case 'c':
-                if (k == "code") s.has_code = true, mark(f_code, read_text(kv.value, &s.code));
+                if (k == "code") s.has_code = true, mark(f_code, read_text(kv.value, texts, &s.code));
                 break;
             case 'n':
-                if (k == "name") s.has_name = true, mark(f_name, read_text(kv.value, &s.name));
+                if (k == "name") s.has_name = true, mark(f_name, read_text(kv.value, texts, &s.name));
                 break;
             case 'p':
                 if (k == "price") s.has_price = true, mark(f_price, read_number(kv.value, &s.price));
@@ -198,26 +199,14 @@ FeedStock read_stock(element e) {
                 if (k == "m_cap") s.has_m_cap = true, mark(f_m_cap, read_number(kv.value, &s.m_cap));
                 break;
             case 'z':
-                if (k == "zone") s.has_zone = true, mark(f_zone, read_text(kv.value, &s.zone));
+                if (k == "zone") s.has_zone = true, mark(f_zone, read_text(kv.value, texts, &s.zone));
                 break;
             default:
                 break;
         }
     }
     s.bad = bad;
-    if (bad) {
-        static const std::pair<Field, const char*> names[] = {
-            {f_code, "\"code\" is not a text"},     {f_name, "\"name\" is not a text"},
-            {f_price, "\"price\" is not a number"}, {f_rate, "\"rate\" is not a number"},
-            {f_value, "\"value\" is not a number"}, {f_m_cap, "\"m_cap\" is not a number"},
-            {f_zone, "\"zone\" is not a text"},
-        };
-        for (const auto& [f, text] : names)
-            if (bad & f) {
-                s.fault = text;
-                break;
-            }
-    }
+    if (bad) s.fault = feed_stock_fault(bad);
     return s;
 }
 
@@ -231,7 +220,7 @@ std::shared_ptr<FeedStocks> read_stocks(object msg) {
     }
     simdjson::dom::array a = as<simdjson::dom::array>(list);
     out->stocks.reserve(a.size());
-    for (element e : a) out->stocks.push_back(read_stock(e));
+    for (element e : a) out->stocks.push_back(read_stock(e, out->texts));
     return out;
 }
 
@@ -319,14 +308,40 @@ std::string without_oversized_numbers(const char* data, size_t len) {
 }  // namespace
 
 struct FeedDispatcher::Impl {
+    explicit Impl(bool fast) : fast_data(fast) {}
+    bool fast_data;
+    DataFrameReader data_reader;
     simdjson::dom::parser parser;
     std::string sanitized;  // the text actually parsed, when numbers had to go
 };
 
-FeedDispatcher::FeedDispatcher() : _impl(std::make_unique<Impl>()) {}
+FeedDispatcher::FeedDispatcher(bool fast_data) : _impl(std::make_unique<Impl>(fast_data)) {}
 FeedDispatcher::~FeedDispatcher() = default;
 
+// Writes the live list and, when they came, the zone counts, then queues
+// their handlers, in one hand-over.
+static void hand_over_data(FeedTarget& target, FeedStocksPtr stocks, bool has_zone, Json zone) {
+    struct Write {
+        FeedStocksPtr stocks;
+        bool has_zone;
+        Json zone;
+    } w{std::move(stocks), has_zone, std::move(zone)};
+    target.hand_over(
+        [&w](const FeedMailboxes& b) {
+            b.data->put(std::move(w.stocks));
+            if (w.has_zone) b.zone->put(std::move(w.zone));
+        },
+        has_zone ? FeedHandlers{"_ws_zone_cb", "_ws_data_cb"} : FeedHandlers{"_ws_data_cb"});
+}
+
 void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) {
+    if (_impl->fast_data) {
+        DataFrame frame;
+        if (_impl->data_reader.read(data, len, &frame)) {
+            hand_over_data(target, std::move(frame.stocks), frame.has_zone, std::move(frame.zone));
+            return;
+        }
+    }
     element doc;
     auto err = _impl->parser.parse(data, len).get(doc);
     if (err == simdjson::NUMBER_ERROR) {
@@ -344,13 +359,7 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
         FeedStocksPtr stocks = read_stocks(msg);
         element zone_el;
         const bool has_zone = member(msg, "zone", &zone_el) && truthy(zone_el);
-        Json zone = has_zone ? to_json(zone_el) : Json();
-        target.hand_over(
-            [&](const FeedMailboxes& b) {
-                b.data->put(std::move(stocks));
-                if (has_zone) b.zone->put(std::move(zone));
-            },
-            has_zone ? FeedHandlers{"_ws_zone_cb", "_ws_data_cb"} : FeedHandlers{"_ws_data_cb"});
+        hand_over_data(target, std::move(stocks), has_zone, has_zone ? to_json(zone_el) : Json());
     } else if (type == "ds_data") {
         // Only a named session with a list (a missing one is empty) is
         // analysed; a session that is no text is handed on to fail there.

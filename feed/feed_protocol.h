@@ -79,7 +79,9 @@ constexpr size_t kIndexMaxOtherKeys = 32;
 
 class FeedDispatcher {
 public:
-    FeedDispatcher();
+    // `fast_data` false reads "data" messages with the general parse too (the
+    // tests and the fuzz target hold the two readers against each other).
+    explicit FeedDispatcher(bool fast_data = true);
     ~FeedDispatcher();
     FeedDispatcher(const FeedDispatcher&) = delete;
     FeedDispatcher& operator=(const FeedDispatcher&) = delete;

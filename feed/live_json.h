@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace pelamir {
 void append_feed_number(std::string& out, const FeedNumber& n);
 // A JSON string literal with non-ASCII characters kept; U+2028/U+2029 escaped
 // so the text is safe inside page script.
-void append_json_text(std::string& out, const std::string& text);
+void append_json_text(std::string& out, std::string_view text);
 
 // {"name", "code", "price", "rate", "m_cap", "value", "r_s", "v_s", "t_s",
 // "zone", "zone_color", "size_class"}: every member, in this order.
@@ -22,6 +23,10 @@ void append_live_stock(std::string& out, const LiveStock& s);
 // The live tab's row: {"code", "name", "price", "rate", "m_cap", "value",
 // "r_s", "v_s", "t_s", "zone"}.
 void append_realtime_row(std::string& out, const LiveStock& s);
+// The same row from its parts.
+void append_realtime_row(std::string& out, std::string_view code, std::string_view name, const FeedNumber& price,
+                         const FeedNumber& rate, const FeedNumber& m_cap, const FeedNumber& value, int r_s, int v_s,
+                         int t_s, std::string_view zone);
 
 // The day's hourly snapshots of the two trading zones, hours in the order
 // they were first captured.

@@ -11,6 +11,10 @@ namespace pelamir {
 // "5.0"), so the two kinds are never merged.
 struct FeedNumber {
     bool is_integer = true;
+    // For a decimal the feed reader read from at most 14 digits: how many of
+    // them followed the point (the text is written back from that without
+    // searching for it); -1 when not known. It never changes the value.
+    int8_t places = -1;
     int64_t integer = 0;
     double decimal = 0.0;
 

@@ -13,23 +13,24 @@ namespace pelamir {
 
 void DiroziVuv::_ws_data_cb() {
     if (!_ws_display) return;
-    static const FeedStocks empty;
-    const FeedStocksPtr list = _ws_data_buf.get_or(nullptr);
-    _process_ws_data(list ? *list : empty);
+    _process_ws_data(_ws_data_buf.get_or(nullptr));  // none yet: an empty list
 }
 
 // One live list: everything is worked out first, so a list that cannot be
 // read changes nothing; then the window's state, the alerts and the page.
-void DiroziVuv::_process_ws_data(const FeedStocks& stocks) {
-    LiveUpdate u = select_live(stocks, prev_major_codes, prev_major_list, alert_cb_state);
-    current_top_stocks = QVector<LiveStock>(u.top.begin(), u.top.end());
+// What the window keeps is swapped with the results, so the next list is
+// written into the room the last but one left.
+void DiroziVuv::_process_ws_data(const FeedStocksPtr& stocks) {
+    LiveUpdate& u = _live_update;
+    select_live(stocks, prev_major_codes, prev_major_list, alert_cb_state, u);
+    std::swap(current_top_stocks, u.top);
     for (const LiveAlert& a : u.alerts) {
         QStringList names;
         for (const std::string& n : a.names) names << QString::fromStdString(n);
         show_alert(names, QString::fromStdString(a.mode));
     }
-    prev_major_codes = std::move(u.major_codes);
-    prev_major_list = std::move(u.major_list);
+    std::swap(prev_major_codes, u.major_codes);
+    std::swap(prev_major_list, u.major_list);
     _draw_live(QStringLiteral("updateRealtime(JSON.stringify(") + QString::fromStdString(u.rows_json) + QStringLiteral("))"),
                QStringLiteral("updateStatus(") + QString::fromStdString(json_quote(u.status)) + QStringLiteral(")"));
 }
@@ -72,8 +73,8 @@ void DiroziVuv::_capture_timeline(int hour) {
         char key[16];
         std::snprintf(key, sizeof key, "%02d:00", hour);
         std::vector<LiveStock> stocks;
-        for (const LiveStock& s : current_top_stocks)
-            if (s.zone == "주력 영역" || s.zone == "매매 영역") stocks.push_back(s);
+        for (LiveStock& s : current_top_stocks.stocks())
+            if (s.zone == "주력 영역" || s.zone == "매매 영역") stocks.push_back(std::move(s));
         if (stocks.empty()) return;
         const size_t n = stocks.size();
         std::string json;

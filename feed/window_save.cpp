@@ -7,17 +7,11 @@
 
 namespace pelamir {
 
-namespace {
-
-std::vector<LiveStock> top_stocks(const QVector<LiveStock>& list) { return std::vector<LiveStock>(list.begin(), list.end()); }
-
-}  // namespace
-
 // Run by the clock once at 15:32. Load errors reach the clock, which then
 // tries again on its next tick; a failed write has been printed by the store
 // and is not reported as done. Never refreshes a tab.
 void DiroziVuv::auto_save_stocks() {
-    const StocksSaved r = save_stocks_to_csv(top_stocks(current_top_stocks));
+    const StocksSaved r = save_stocks_to_csv(current_top_stocks.stocks());
     if (!r.written) return;
     _status("⏰ 15:32 자동 저장 완료 (" + std::to_string(r.added) + "개)");
 }
@@ -25,11 +19,11 @@ void DiroziVuv::auto_save_stocks() {
 // The profit tab's save button. Rebuilds the visible tab when it shows the
 // store's picks (profit, own trades, statistics).
 void DiroziVuv::manual_save_stocks() {
-    if (current_top_stocks.isEmpty()) {
+    if (current_top_stocks.empty()) {
         _status("저장할 주력/매매 종목이 없습니다.");
         return;
     }
-    const StocksSaved r = save_stocks_to_csv(top_stocks(current_top_stocks));
+    const StocksSaved r = save_stocks_to_csv(current_top_stocks.stocks());
     if (!r.written) return;
     _status("수동 저장 완료 (" + std::to_string(r.added) + "개)");
     if (_web_tab == 2 || _web_tab == 3) refresh_current_tab();

@@ -1,8 +1,10 @@
 // Feed input on any bytes: the WebSocket reader, then every whole message
 // through the parse and hand-over. Each message either fails as a whole
 // (nothing written, nothing queued) or writes what it queues a handler for;
-// the reader never yields a message beyond its limit.
+// the reader never yields a message beyond its limit. The fast reading of
+// "data" messages and the general parse take every message alike.
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,11 +46,32 @@ struct Target : FeedTarget {
 
 constexpr size_t kMax = 1 << 16;
 
+std::string number_dump(const FeedNumber& n) {
+    if (n.is_integer) return "i" + std::to_string(n.integer);
+    uint64_t bits;
+    std::memcpy(&bits, &n.decimal, sizeof bits);
+    return "d" + std::to_string(bits);
+}
+
+// Everything a live list holds, as text.
+std::string list_dump(const FeedStocksPtr& p) {
+    if (!p) return "<none>";
+    std::string out = "fault=" + p->fault;
+    for (const FeedStock& s : p->stocks) {
+        out += "|" + std::string(s.code) + "/" + std::string(s.name) + "/" + std::string(s.zone) + "/" +
+               number_dump(s.price) + "/" + number_dump(s.rate) + "/" + number_dump(s.value) + "/" +
+               number_dump(s.m_cap) + "/" + std::to_string(s.bad) + "/" + std::string(s.fault) + "/";
+        for (bool b : {s.has_code, s.has_name, s.has_price, s.has_rate, s.has_value, s.has_m_cap, s.has_zone})
+            out += b ? '1' : '0';
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FeedDispatcher dispatcher;
-    Target t;
+    static FeedDispatcher dispatcher, general(false);
+    Target t, g;
     const char* bytes = reinterpret_cast<const char*>(data);
     // The first byte says how the rest is used: as one message, or as a
     // server byte stream cut into two reads at a point it also gives.
@@ -73,9 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const std::string& m : messages) {
         const int writes = t.writes, queued = t.queued;
+        std::string fast_error = "-", general_error = "-";
+        try {
+            general.dispatch(m.data(), m.size(), g);
+        } catch (const FeedError& e) {
+            general_error = e.what();
+        }
         try {
             dispatcher.dispatch(m.data(), m.size(), t);
-        } catch (const FeedError&) {
+        } catch (const FeedError& e) {
+            fast_error = e.what();
+        }
+        if (fast_error != general_error) broken("the fast and the general reading fail apart");
+        if (t.queued != g.queued || list_dump(t.data.get_or(nullptr)) != list_dump(g.data.get_or(nullptr)) ||
+            (t.zone.has() ? json_dump_kept(*t.zone.get()) : "-") != (g.zone.has() ? json_dump_kept(*g.zone.get()) : "-"))
+            broken("the fast and the general reading differ");
+        if (fast_error != "-") {
             if (t.writes != writes || t.queued != queued) broken("a failing message wrote or queued");
             continue;
         }

@@ -24,6 +24,7 @@
 #include "feed/feed_stock.h"
 #include "feed/high_price.h"
 #include "feed/live_json.h"
+#include "feed/live_list.h"
 #include "feed/live_stock.h"
 #include "feed/price_refresh.h"
 #include "feed/theme_rate_pending.h"
@@ -109,9 +110,9 @@ public:
     // The broker's desktop control; this platform has none (tests put a
     // recording one in its place).
     std::unique_ptr<BrokerControl> kiwoom = std::make_unique<AbsentBrokerControl>();
-    QVector<LiveStock> current_top_stocks;
-    std::unordered_set<std::string> prev_major_codes;
-    std::vector<LiveStock> prev_major_list;
+    LiveStockList current_top_stocks;
+    CodeSet prev_major_codes;
+    LiveStockList prev_major_list;
     Mailbox<Timeline> timeline_data;  // read by a sync worker
     std::vector<HighPriceJob> high_price_queue;
     bool auto_refresh_active = false;
@@ -131,6 +132,7 @@ public:
     bool _ws_display = true;
     // One live-list update in the page at a time: while one is being drawn,
     // only the newest list after it waits (rows script, status script).
+    LiveUpdate _live_update;  // the last list's results; its room serves the next list
     bool _rt_in_flight = false;
     unsigned _rt_seq = 0;  // the update in the page
     std::optional<std::pair<QString, QString>> _rt_next;
@@ -223,7 +225,7 @@ public:
     virtual void auto_save_stocks();
     virtual void auto_fetch_high_prices();
     virtual void _capture_timeline(int hour);
-    void _process_ws_data(const FeedStocks& stocks);
+    void _process_ws_data(const FeedStocksPtr& stocks);
     void _draw_live(QString rows_script, QString status_script);
     void _live_drawn(unsigned seq);
     // Entry and exit alerts of the main zone: mode "first", "enter" or "leave".

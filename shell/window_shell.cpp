@@ -164,7 +164,7 @@ void DiroziVuv::update_clock_at(const QDateTime& now) {
     run_js(QStringLiteral("updateClock(") + QString::fromStdString(json_quote(text.toStdString(), false, true)) +
            QStringLiteral(")"));
     const int h = now.time().hour(), m = now.time().minute();
-    if (h == 15 && m == 32 && !saved_today && !current_top_stocks.isEmpty()) {
+    if (h == 15 && m == 32 && !saved_today && !current_top_stocks.empty()) {
         auto_save_stocks();
         saved_today = true;
     }

@@ -8,6 +8,7 @@
 
 using namespace pelamir;
 
+static QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 static void feed(FeedDispatcher& d, FeedBoxes& b, const std::string& text) { d.dispatch(text.data(), text.size(), b); }
 static std::string dump(const std::optional<Json>& j) { return j ? json_dump_kept(*j) : std::string("<unset>"); }
 

@@ -105,8 +105,8 @@ struct Both {
     std::unordered_set<std::string> old_codes;
     std::vector<liveref::LiveStock> old_list, old_top;
     // The new side's, kept the way the window keeps it.
-    std::unordered_set<std::string> new_codes;
-    std::vector<LiveStock> new_list, new_top;
+    CodeSet new_codes;
+    LiveStockList new_list, new_top;
     LiveUpdate scratch;
     size_t lists = 0, refused = 0, alerts = 0, messages_failed = 0;
 
@@ -164,10 +164,10 @@ struct Both {
         QVERIFY2(list, qPrintable(at));
         const std::vector<std::string> old_dump = feed_list_dump(m.stocks), new_dump = feed_list_dump(*list);
         QVERIFY2(new_dump == old_dump, qPrintable(at + ": the records differ"));
-        live_list(m.stocks, *list, at, alerts_on);
+        live_list(m.stocks, list, at, alerts_on);
     }
 
-    void live_list(const liveref::FeedStocks& old_in, const FeedStocks& new_in, const QString& at, bool alerts_on) {
+    void live_list(const liveref::FeedStocks& old_in, const FeedStocksPtr& new_in, const QString& at, bool alerts_on) {
         ++lists;
         bool old_failed = false, new_failed = false;
         std::string old_error, new_error;
@@ -179,7 +179,7 @@ struct Both {
             old_error = e.what();
         }
         try {
-            scratch = select_live(new_in, new_codes, new_list, alerts_on);
+            select_live(new_in, new_codes, new_list, alerts_on, scratch);
         } catch (const LiveListError& e) {
             new_failed = true;
             new_error = e.what();
@@ -193,13 +193,13 @@ struct Both {
         QCOMPARE(scratch.rows_json, o.rows_json);
         QCOMPARE(scratch.status, o.status);
         QCOMPARE(alerts_dump(scratch.alerts), alerts_dump(o.alerts));
-        QCOMPARE(live_list_dump(scratch.top), live_list_dump(o.top));
-        QCOMPARE(live_list_dump(scratch.major_list), live_list_dump(o.major_list));
+        QCOMPARE(live_list_dump(scratch.top.stocks()), live_list_dump(o.top));
+        QCOMPARE(live_list_dump(scratch.major_list.stocks()), live_list_dump(o.major_list));
         QCOMPARE(sorted_codes(scratch.major_codes), sorted_codes(o.major_codes));
         // What the timeline writes of the top stocks.
         std::string old_json, new_json;
         for (const auto& s : o.top) liveref::append_live_stock(old_json, s);
-        for (const auto& s : scratch.top) append_live_stock(new_json, s);
+        for (const auto& s : scratch.top.stocks()) append_live_stock(new_json, s);
         QCOMPARE(new_json, old_json);
         alerts += o.alerts.size();
         // Both sides keep what the window keeps.

@@ -6,13 +6,18 @@
 
 using namespace pelamir;
 
+// A feed stock whose texts the test keeps until list() copies them into its list.
+struct Draft : FeedStock {
+    std::string name_text, code_text, zone_text;
+};
+
 // A feed stock from compact arguments; a negative m_cap means "not sent".
-static FeedStock fs(const std::string& name, double rate, double value, double m_cap = 1000,
-                    const std::string& zone = "", const std::string& code = "") {
-    FeedStock f;
-    f.name = name;
+static Draft fs(const std::string& name, double rate, double value, double m_cap = 1000,
+                const std::string& zone = "", const std::string& code = "") {
+    Draft f;
+    f.name_text = name;
     f.has_name = true;
-    f.code = code.empty() ? name : code;
+    f.code_text = code.empty() ? name : code;
     f.has_code = true;
     f.rate = FeedNumber::of_decimal(rate);
     f.has_rate = true;
@@ -25,12 +30,23 @@ static FeedStock fs(const std::string& name, double rate, double value, double m
     f.price = FeedNumber::of_integer(1000);
     f.has_price = true;
     if (!zone.empty()) {
-        f.zone = zone;
+        f.zone_text = zone;
         f.has_zone = true;
     }
     return f;
 }
-static FeedStocks list(std::vector<FeedStock> v) { return FeedStocks{std::move(v), {}}; }
+static FeedStocksPtr list(const std::vector<Draft>& v) {
+    auto out_ptr = std::make_shared<FeedStocks>();
+    FeedStocks& out = *out_ptr;
+    for (const Draft& d : v) {
+        FeedStock f = d;
+        f.name = d.name_text;
+        f.code = d.code_text;
+        f.zone = d.zone_text;
+        out.add(f);
+    }
+    return out_ptr;
+}
 static const std::string M = "주력 영역", T = "매매 영역";
 
 class TestLiveList : public QObject {
@@ -89,10 +105,11 @@ private slots:
         QFETCH(QString, size);
         LiveUpdate u = select_live(list({fs("가", rate, value, mcap)}), {}, {}, false);
         QCOMPARE(u.ordered.size(), size_t(1));
-        QCOMPARE(u.ordered[0].r_s, rs);
-        QCOMPARE(u.ordered[0].v_s, vs);
-        QCOMPARE(u.ordered[0].t_s, rs + vs);
-        QCOMPARE(QString::fromStdString(u.ordered[0].size_class), size);
+        const LiveStock s = u.stock(0);
+        QCOMPARE(s.r_s, rs);
+        QCOMPARE(s.v_s, vs);
+        QCOMPARE(s.t_s, rs + vs);
+        QCOMPARE(QString::fromStdString(s.size_class), size);
     }
 
     // The order follows the buckets and then the falling rate, never the
@@ -103,7 +120,7 @@ private slots:
                                          fs("twinB", 6, 6000)}),
                                    {}, {}, false);
         QStringList names;
-        for (const LiveStock& s : u.ordered) names << QString::fromStdString(s.name);
+        for (size_t i = 0; i < u.ordered.size(); ++i) names << QString::fromStdString(u.stock(i).name);
         QCOMPARE(names, QStringList({"b0", "b1fast", "b1", "twinA", "twinB", "b2", "low"}));
         QCOMPARE(u.top.size(), size_t(2));
         QCOMPARE(QString::fromStdString(u.top[0].name), QString("b0"));
@@ -113,22 +130,22 @@ private slots:
         LiveUpdate u = select_live(list({fs("a", 1, 600, 1000, M), fs("b", 1, 600, 1000, T), fs("c", 1, 600, 1000, "관찰 영역"),
                                          fs("d", 1, 600), fs("e", 1, 600, 1000, "기타")}),
                                    {}, {}, false);
-        QCOMPARE(u.ordered[0].zone_color, std::string("#f87171"));
-        QCOMPARE(u.ordered[1].zone_color, std::string("#818cf8"));
-        QCOMPARE(u.ordered[2].zone_color, std::string("#606060"));
-        QCOMPARE(u.ordered[3].zone, std::string("비매매 영역"));
-        QCOMPARE(u.ordered[3].zone_color, std::string("#404040"));
-        QCOMPARE(u.ordered[4].zone, std::string("기타"));
-        QCOMPARE(u.ordered[4].zone_color, std::string("#404040"));
+        QCOMPARE(u.stock(0).zone_color, std::string("#f87171"));
+        QCOMPARE(u.stock(1).zone_color, std::string("#818cf8"));
+        QCOMPARE(u.stock(2).zone_color, std::string("#606060"));
+        QCOMPARE(u.stock(3).zone, std::string("비매매 영역"));
+        QCOMPARE(u.stock(3).zone_color, std::string("#404040"));
+        QCOMPARE(u.stock(4).zone, std::string("기타"));
+        QCOMPARE(u.stock(4).zone_color, std::string("#404040"));
         QCOMPARE(u.top.size(), size_t(2));
     }
 
     // Sequences of lists and the alerts each raises.
     void alerts() {
-        std::unordered_set<std::string> codes;
-        std::vector<LiveStock> prev;
-        auto step = [&](std::vector<FeedStock> v, bool on) {
-            LiveUpdate u = select_live(list(std::move(v)), codes, prev, on);
+        CodeSet codes;
+        LiveStockList prev;
+        auto step = [&](std::vector<Draft> v, bool on) {
+            LiveUpdate u = select_live(list(v), codes, prev, on);
             codes = u.major_codes;
             prev = u.major_list;
             QStringList out;
@@ -155,7 +172,7 @@ private slots:
     }
 
     void rowsAndStatus() {
-        std::vector<FeedStock> many;
+        std::vector<Draft> many;
         for (int i = 0; i < 23; ++i) many.push_back(fs("s" + std::to_string(i), 30 - i, 6000, 1000, i < 6 ? T : ""));
         LiveUpdate u = select_live(list(many), {}, {}, false);
         Json rows = Json::parse(u.rows_json);
@@ -169,7 +186,7 @@ private slots:
     }
 
     void numbersKeepTheirKind() {
-        FeedStock f = fs("가", 0, 0);
+        Draft f = fs("가", 0, 0);
         f.rate = FeedNumber::of_integer(7);
         f.value = FeedNumber::of_decimal(1200.0);
         f.has_price = false;
@@ -181,29 +198,29 @@ private slots:
     }
 
     void unreadableRecordFailsTheWholeList() {
-        std::vector<FeedStock> v = {fs("a", 1, 600, 1000, M), fs("b", 1, 600)};
+        std::vector<Draft> v = {fs("a", 1, 600, 1000, M), fs("b", 1, 600)};
         v[1].fault = "rate is not a number";
         v[1].bad = FeedStock::BAD_RATE;
         QVERIFY_EXCEPTION_THROWN(select_live(list(v), {}, {}, true), LiveListError);
-        FeedStocks notList;
-        notList.fault = "stocks is not a list";
+        auto notList = std::make_shared<FeedStocks>();
+        notList->fault = "stocks is not a list";
         QVERIFY_EXCEPTION_THROWN(select_live(notList, {}, {}, true), LiveListError);
         // A faulty record after a forbidden name still fails: the reader reads every record.
-        std::vector<FeedStock> w = {fs("KODEX", 1, 600), fs("x", 1, 1)};
+        std::vector<Draft> w = {fs("KODEX", 1, 600), fs("x", 1, 1)};
         w[1].fault = "name is not a text";
         w[1].bad = FeedStock::BAD_NAME;
         QVERIFY_EXCEPTION_THROWN(select_live(list(w), {}, {}, true), LiveListError);
-        std::vector<FeedStock> notObject = {FeedStock{}};
+        std::vector<Draft> notObject = {Draft{}};
         notObject[0].bad = FeedStock::BAD_ALL;
         QVERIFY_EXCEPTION_THROWN(select_live(list(notObject), {}, {}, true), LiveListError);
         // A dropped name's numbers are never looked at; an odd price is passed on as 0.
-        std::vector<FeedStock> ok = {fs("KODEX 200", 1, 600), fs("가", 1, 600)};
+        std::vector<Draft> ok = {fs("KODEX 200", 1, 600), fs("가", 1, 600)};
         ok[0].bad = FeedStock::BAD_RATE;
         ok[1].bad = FeedStock::BAD_PRICE | FeedStock::BAD_ZONE;
         LiveUpdate u = select_live(list(ok), {}, {}, true);
         QCOMPARE(u.ordered.size(), size_t(1));
-        QCOMPARE(u.ordered[0].price.value(), 0.0);
-        QCOMPARE(u.ordered[0].zone, std::string("비매매 영역"));
+        QCOMPARE(u.stock(0).price.value(), 0.0);
+        QCOMPARE(u.stock(0).zone, std::string("비매매 영역"));
     }
 };
 

@@ -33,6 +33,7 @@ protected:
     }
 };
 
+// A record whose texts are the literals it is given.
 static FeedStock fs(const char* name, double rate, double value, const char* zone) {
     FeedStock f;
     f.name = name;
@@ -47,7 +48,11 @@ static FeedStock fs(const char* name, double rate, double value, const char* zon
     f.has_zone = true;
     return f;
 }
-static FeedStocksPtr list(std::vector<FeedStock> v) { return std::make_shared<FeedStocks>(FeedStocks{std::move(v), {}}); }
+static FeedStocksPtr list(std::vector<FeedStock> v) {
+    auto l = std::make_shared<FeedStocks>();
+    l->stocks = std::move(v);
+    return l;
+}
 
 class TestLiveWindow : public QObject {
     Q_OBJECT
@@ -63,7 +68,7 @@ private slots:
         Window w;
         w._ws_data_buf.put(list({fs("가", 12, 12000, "주력 영역"), fs("나", 6, 6000, "매매 영역"), fs("다", 1, 600, "")}));
         w._ws_data_cb();
-        QCOMPARE(w.current_top_stocks.size(), 2);
+        QCOMPARE(w.current_top_stocks.size(), size_t(2));
         QCOMPARE(w.alerts, QStringList{"first:가"});
         QCOMPARE(w.scripts.size(), 2);
         QVERIFY(w.scripts[0].startsWith("updateRealtime(JSON.stringify([{\"code\": \"가\", \"name\": \"가\""));
@@ -82,7 +87,7 @@ private slots:
         w._ws_data_buf.put(list({fs("가", 12, 12000, "주력 영역")}));
         w._ws_data_cb();
         QVERIFY(w.scripts.isEmpty());
-        QVERIFY(w.current_top_stocks.isEmpty());
+        QVERIFY(w.current_top_stocks.empty());
         QVERIFY(w.prev_major_codes.empty());
     }
 
@@ -103,7 +108,7 @@ private slots:
         w._ws_data_buf.put(list(bad));
         QVERIFY(!guarded("test", [&] { w._ws_data_cb(); }));
         QCOMPARE(w.scripts.size(), sent);
-        QCOMPARE(w.current_top_stocks.size(), 1);
+        QCOMPARE(w.current_top_stocks.size(), size_t(1));
         QCOMPARE(w.current_top_stocks[0].name, std::string("가"));
         QCOMPARE(w.prev_major_codes.count("가"), size_t(1));
         QCOMPARE(w.alerts.size(), 1);

@@ -3,6 +3,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [live]
 
 #include <QString>
+#include <memory>
 #include <string>
 
 #include "bench/live_sample.h"
@@ -16,7 +17,7 @@ namespace {
 
 // The rows script of a 60-stock sample list, as the window sends it.
 QString live_rows() {
-    pelamir::FeedStocks list;
+    auto list = std::make_shared<pelamir::FeedStocks>();
     for (const benchlive::SampleStock& s : benchlive::sample_stocks(60)) {
         pelamir::FeedStock f;
         f.code = s.code;
@@ -27,7 +28,7 @@ QString live_rows() {
         f.m_cap = pelamir::FeedNumber::of_integer(s.m_cap);
         f.zone = benchlive::zone_of(benchlive::rise_score(s.rate), benchlive::value_score(double(s.value), double(s.m_cap)));
         f.has_code = f.has_name = f.has_price = f.has_rate = f.has_value = f.has_m_cap = f.has_zone = true;
-        list.stocks.push_back(f);
+        list->add(f);
     }
     const pelamir::LiveUpdate u = pelamir::select_live(list, {}, {}, false);
     return QStringLiteral("updateRealtime(JSON.stringify(") + QString::fromStdString(u.rows_json) + QStringLiteral("));") +

@@ -67,7 +67,7 @@ private slots:
         QFETCH(QStringList, calls);
         ObservedWindow w;
         w.forward = false;
-        if (topStocks) w.current_top_stocks.append(LiveStock{});
+        if (topStocks) w.current_top_stocks.push_back(LiveStock{});
         for (const QDateTime& t : ticks) w.update_clock_at(t);
         QCOMPARE(w.calls, calls);
         QCOMPARE(w.scripts.size(), ticks.size());
@@ -78,7 +78,7 @@ private slots:
     void failingJobRetriedWithinItsMinute() {
         ObservedWindow w;
         w.forward = false;
-        w.current_top_stocks.append(LiveStock{});
+        w.current_top_stocks.push_back(LiveStock{});
         w.failJobs = 1;
         QVERIFY_EXCEPTION_THROWN(w.update_clock_at(at(15, 32, 0)), std::runtime_error);
         QVERIFY(!w.saved_today);

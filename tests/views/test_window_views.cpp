@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(read_bytes(paths().CSV_FILE), before);
 
         // The 15:32 save after manual ones adds only the codes that joined since.
-        w.current_top_stocks.append(stock("035720", "카카오"));
+        w.current_top_stocks.push_back(stock("035720", "카카오"));
         w.scripts.clear();
         w.update_clock_at(QDateTime(QDate::currentDate(), QTime(15, 32, 0)));
         QCOMPARE(w.statuses(), QStringList{"⏰ 15:32 자동 저장 완료 (1개)"});
