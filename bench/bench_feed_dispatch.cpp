@@ -36,14 +36,27 @@ std::string data_frame(int n) {
     return s + R"(], "zone": {"major": 4, "trade": 9}})";
 }
 
+// Every mailbox is there: a file of recorded frames may hold other messages.
 struct Target : FeedTarget {
     Mailbox<FeedStocksPtr> data;
-    Mailbox<Json> zone;
+    Mailbox<Json> zone, price, support_line, min_chart, today, all_close, index, theme, ds_saved;
+    Mailbox<DsPending> ds;
+    Mailbox<ThemeRatePending> theme_rate_pending;
     FeedMailboxes boxes;
     int queued = 0;
     Target() {
         boxes.data = &data;
         boxes.zone = &zone;
+        boxes.ds = &ds;
+        boxes.price = &price;
+        boxes.support_line = &support_line;
+        boxes.min_chart = &min_chart;
+        boxes.today = &today;
+        boxes.all_close = &all_close;
+        boxes.index = &index;
+        boxes.theme_rate_pending = &theme_rate_pending;
+        boxes.theme = &theme;
+        boxes.ds_saved = &ds_saved;
     }
     bool hand_over(const std::function<void(const FeedMailboxes&)>& write, FeedHandlers h) override {
         if (write) write(boxes);

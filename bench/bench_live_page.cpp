@@ -1,7 +1,9 @@
 // The live tab's updateRealtime in QtWebEngine: row lists of 15 (the most the
 // program sends), 20, 100, 200, 500 and 2,000 rows, each as the same list
-// again, one swapped pair among the shown rows, and a full reshuffle. Prints
-// the median time per update and the DOM writes per update, counted by a
+// again, the same list with every price moved (as the feed's lists come), one
+// swapped pair among the shown rows, and a full reshuffle. Prints
+// the median time per update, the same with the layout the update leaves for
+// the page (forced right after the call), and the DOM writes per update, counted by a
 // MutationObserver on the table body (childList, attributes, characterData,
 // subtree): those made during the call, those made afterwards by the row
 // slide (animation frames and its timer), and, apart, the writes of the row
@@ -29,8 +31,9 @@ using pagetest::PageHarness;
 
 namespace {
 
-// The rows in the live order, as the program writes them.
-std::vector<std::string> live_rows(int n) {
+// The rows in the live order, as the program writes them; `tick` moves every
+// price, as the feed's lists do from one to the next.
+std::vector<std::string> live_rows(int n, int tick = 0) {
     struct Entry {
         pelamir::LiveStock s;
         int bucket;
@@ -41,7 +44,7 @@ std::vector<std::string> live_rows(int n) {
         Entry e;
         e.s.code = x.code;
         e.s.name = x.name;
-        e.s.price = pelamir::FeedNumber::of_integer(x.price);
+        e.s.price = pelamir::FeedNumber::of_integer(x.price + tick * 10);
         e.s.rate = pelamir::FeedNumber::of_decimal(x.rate);
         e.s.m_cap = pelamir::FeedNumber::of_integer(x.m_cap);
         e.s.value = pelamir::FeedNumber::of_integer(x.value);
@@ -110,11 +113,12 @@ const char* kDriver = R"JS(
       mo.observe(body, opts);
       ov.observe(tw, opts);
       drain(mo, moBuf); drain(ov, ovBuf);
-      var ms = [], sync = [], later = [], over = [], sample = [];
+      var ms = [], lay = [], sync = [], later = [], over = [], sample = [];
       for (var i = 0; i < iters; i++) {
         var t0 = performance.now();
         updateRealtime(texts[i % texts.length]);
         var t1 = performance.now();
+        if (settle === 0) { document.body.offsetHeight; lay.push(performance.now() - t0); }
         var r = drain(mo, moBuf);
         var o = overlayOnly(drain(ov, ovBuf));
         if (i === 0) sample = describe(r, 6).concat(describe(o, 6).map(function (s) { return 'overlay: ' + s; }));
@@ -124,7 +128,7 @@ const char* kDriver = R"JS(
         ms.push(t1 - t0); sync.push(r.length); later.push(r2.length); over.push(o.length + o2.length);
       }
       mo.disconnect(); ov.disconnect();
-      window._lbOut = {ms: ms, sync: sync, later: later, over: over, sample: sample};
+      window._lbOut = {ms: ms, lay: lay, sync: sync, later: later, over: over, sample: sample};
     })().catch(function (e) { window._lbOut = {error: String(e && e.stack || e)}; });
     return true;
   };
@@ -148,7 +152,7 @@ std::vector<double> numbers(const QVariant& v) {
 }
 
 struct Run {
-    std::vector<double> ms, sync, later, over;
+    std::vector<double> ms, lay, sync, later, over;
     QStringList sample;
     bool ok = false;
 };
@@ -167,6 +171,7 @@ Run run(PageHarness& h, const QString& texts_js, const QString& prime_js, int it
                 return r;
             }
             r.ms = numbers(m.value(QStringLiteral("ms")));
+            r.lay = numbers(m.value(QStringLiteral("lay")));
             r.sync = numbers(m.value(QStringLiteral("sync")));
             r.later = numbers(m.value(QStringLiteral("later")));
             r.over = numbers(m.value(QStringLiteral("over")));
@@ -205,8 +210,8 @@ int main(int argc, char** argv) {
         }
         h.js(QStringLiteral("document.querySelector('[data-t=\"실시간\"]').click()"));
         h.js(QString::fromUtf8(kDriver));
-        std::printf("%-9s %5s %9s %8s %8s | %10s %10s %10s\n", "case", "rows", "KB/update", "med_ms", "p90_ms",
-                    "body_sync", "body_later", "overlay");
+        std::printf("%-9s %5s %9s %8s %8s %9s %9s | %10s %10s %10s\n", "case", "rows", "KB/update", "med_ms", "p90_ms",
+                    "+lay_med", "+lay_p90", "body_sync", "body_later", "overlay");
         QStringList samples;
         for (int n : {15, 20, 100, 200, 500, 2000}) {
             std::vector<std::string> rows = live_rows(n);
@@ -220,6 +225,8 @@ int main(int argc, char** argv) {
                 std::shuffle(p.begin(), p.end(), rng);
                 shuffles.push_back(join(p));
             }
+            std::vector<std::string> ticks;
+            for (int k = 1; k <= 8; ++k) ticks.push_back(join(live_rows(n, k)));
             const QString prime = pagetest::js_str(QString::fromStdString(base));
             struct Case {
                 const char* name;
@@ -228,6 +235,7 @@ int main(int argc, char** argv) {
             // The swap case alternates, so every update swaps the pair again.
             const Case cases[] = {
                 {"same", js_list({base})},
+                {"prices", js_list(ticks)},
                 {"swap", js_list({join(swapped_rows), base})},
                 {"reshuffle", js_list(shuffles)},
             };
@@ -238,15 +246,16 @@ int main(int argc, char** argv) {
                     rc = 1;
                     continue;
                 }
-                std::printf("%-9s %5d %9.1f %8.3f %8.3f | %10.1f %10.1f %10.1f\n", c.name, n, base.size() / 1024.0,
-                            median(timed.ms), quantile(timed.ms, 0.9), median(counted.sync), median(counted.later),
-                            median(counted.over));
+                std::printf("%-9s %5d %9.1f %8.3f %8.3f %9.3f %9.3f | %10.1f %10.1f %10.1f\n", c.name, n,
+                            base.size() / 1024.0, median(timed.ms), quantile(timed.ms, 0.9), median(timed.lay),
+                            quantile(timed.lay, 0.9), median(counted.sync), median(counted.later), median(counted.over));
                 if (std::string(c.name) == "same" && n == 15 && !counted.sample.isEmpty())
                     samples << counted.sample;
                 if (std::string(c.name) == "same" && median(counted.sync) + median(counted.later) > 0) missed = true;
             }
         }
         std::printf("med_ms/p90_ms: updateRealtime(text) itself, one update per frame, %d updates;\n"
+                    "+lay_med/+lay_p90: the call and the style and layout it leaves, forced right after it;\n"
                     "body_sync: DOM writes in the table body during the call; body_later: in the %d ms after\n"
                     "(the row slide); overlay: writes to the row overlays beside the table (outside the body).\n"
                     "Write counts are medians of %d updates, each after %d ms of quiet.\n",

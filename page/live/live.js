@@ -36,12 +36,31 @@ function rtDash() {
   return s;
 }
 
-// Cell contents as a comparable signature plus a builder; a cell is rewritten
-// only when its signature changes.
-function rtCellSpec(col, it) {
+// A cell's signature: it changes exactly when the content the cell shows
+// would change, and is made from the row's values without formatting them.
+function rtCellSig(col, it) {
   var x = it.x, trading = it.isMajor || it.isTrade;
   switch (col) {
-    case 0: return {sig: (trading ? '★' : '') + '|' + it.safeName, build: function (td) {
+    case 0: return (trading ? '★' : '') + '|' + it.safeName;
+    case 1: return 'F|' + x.price;
+    case 2: return '+' + String(x.rate) + '%';
+    case 3: return 'F|' + x.m_cap;
+    case 4: return 'F|' + x.value;
+    case 5: return 't|' + String(x.r_s) + '점';
+    case 6: return 't|' + String(x.v_s) + '점';
+    case 7: return 'S|' + x.t_s;
+    case 8: return 'Z|' + it.zone;
+    case 9: return trading ? 'edge|' + it.codeStr + '|' + it.safeName + '|' + it.zone : '-';
+    default: return it.pick ? 'pick|' + JSON.stringify(it.pick) : '-';
+  }
+}
+
+// Fills a cell with its content (see rtCellSig).
+function rtFillCell(td, col, it) {
+  var x = it.x, trading = it.isMajor || it.isTrade;
+  switch (col) {
+    case 0:
+      td.textContent = '';
       if (trading) {
         var st = document.createElement('span');
         st.className = 'major-star';
@@ -49,20 +68,23 @@ function rtCellSpec(col, it) {
         td.appendChild(st);
       }
       td.appendChild(document.createTextNode(it.safeName));
-    }};
-    case 1: return {html: F(x.price)};
-    case 2: return {sig: '+' + String(x.rate) + '%', build: function (td) {
+      return;
+    case 1: return rtSetMarkup(td, F(x.price));
+    case 2: {
+      td.textContent = '';
       var s = document.createElement('span');
       s.textContent = '+' + String(x.rate) + '%';
       td.appendChild(s);
-    }};
-    case 3: return {html: F(x.m_cap)};
-    case 4: return {html: F(x.value)};
-    case 5: return {text: String(x.r_s) + '점'};
-    case 6: return {text: String(x.v_s) + '점'};
-    case 7: return {html: SC(x.t_s)};
-    case 8: return {html: ZN(it.zone)};
-    case 9: return {sig: trading ? 'edge|' + it.codeStr + '|' + it.safeName + '|' + it.zone : '-', build: function (td) {
+      return;
+    }
+    case 3: return rtSetMarkup(td, F(x.m_cap));
+    case 4: return rtSetMarkup(td, F(x.value));
+    case 5: return rtSetText(td, String(x.r_s) + '점');
+    case 6: return rtSetText(td, String(x.v_s) + '점');
+    case 7: return rtSetMarkup(td, SC(x.t_s));
+    case 8: return rtSetMarkup(td, ZN(it.zone));
+    case 9: {
+      td.textContent = '';
       if (!trading) { td.appendChild(rtDash()); return; }
       var b = document.createElement('button');
       b.className = 'edge-btn';
@@ -72,38 +94,48 @@ function rtCellSpec(col, it) {
         if (typeof openEdgeChart === 'function') openEdgeChart(it.codeStr, it.safeName, it.zone);
       });
       td.appendChild(b);
-    }};
-    default: return {sig: it.pick ? 'pick|' + JSON.stringify(it.pick) : '-', build: function (td) {
+      return;
+    }
+    default: {
+      td.textContent = '';
       if (!it.pick) { td.appendChild(rtDash()); return; }
       var p = it.pick;
-      var b = document.createElement('span');
-      b.className = 'ai-pick';
+      var badge = document.createElement('span');
+      badge.className = 'ai-pick';
       var t = document.createElement('span');
       t.className = 'ai-pick-txt';
       t.textContent = 'Z 분석';
-      b.appendChild(t);
-      b.addEventListener('click', function (ev) {
+      badge.appendChild(t);
+      badge.addEventListener('click', function (ev) {
         ev.stopPropagation();
         if (typeof openAiPickPopup === 'function') openAiPickPopup(p.reason, p.sample, p.wr);
       });
-      td.appendChild(b);
-    }};
+      td.appendChild(badge);
+    }
   }
 }
 
-function rtSetCell(td, spec) {
-  var sig = spec.sig !== undefined ? spec.sig : (spec.html !== undefined ? 'h|' + spec.html : 't|' + spec.text);
+// A plain text: when the cell holds just its text, that text is rewritten
+// in place.
+function rtSetText(td, text) {
+  var only = td.firstChild;
+  if (only && only.nodeType === 3 && !only.nextSibling) only.data = text;
+  else td.textContent = text;
+}
+
+// Formatter output: without markup (a plain number) it is text and skips the
+// HTML parser; with markup it is escaped by the formatter.
+function rtSetMarkup(td, html) {
+  if (!/[<&]/.test(html)) rtSetText(td, html);
+  else td.innerHTML = html;
+}
+
+// Rewrites a cell only when its content changes.
+function rtSetCell(td, col, it) {
+  var sig = rtCellSig(col, it);
   if (td.getAttribute('data-sig') === sig) return false;
   td.setAttribute('data-sig', sig);
-  // Formatter output without markup (a plain number) is text: it skips the
-  // HTML parser and, when the cell holds just its text, rewrites that text in place.
-  var text = spec.text !== undefined ? spec.text : (spec.html !== undefined && !/[<&]/.test(spec.html) ? spec.html : undefined);
-  if (text !== undefined) {
-    var only = td.firstChild;
-    if (only && only.nodeType === 3 && !only.nextSibling) only.data = text;
-    else td.textContent = text;
-  } else if (spec.html !== undefined) td.innerHTML = spec.html;  // formatter output, escaped by the formatter
-  else { td.textContent = ''; spec.build(td); }
+  rtFillCell(td, col, it);
   return true;
 }
 
@@ -116,6 +148,28 @@ function rtNewRow() {
   });
   return tr;
 }
+
+// Positions of the rows that are kept, in their order, that need not move:
+// the longest run of them already in order (their old places rising).
+function rtStaying(places) {
+  var n = places.length, len = [], prev = [], best = -1;
+  for (var i = 0; i < n; i++) {
+    len[i] = 0;
+    prev[i] = -1;
+    if (places[i] < 0) continue;
+    len[i] = 1;
+    for (var j = 0; j < i; j++)
+      if (places[j] >= 0 && places[j] < places[i] && len[j] + 1 > len[i]) { len[i] = len[j] + 1; prev[i] = j; }
+    if (best < 0 || len[i] > len[best]) best = i;
+  }
+  var stay = {};
+  for (var k = best; k >= 0; k = prev[k]) stay[k] = true;
+  return stay;
+}
+
+// Where the page last showed each row, while a slide waits for its frame:
+// an update that comes before that frame slides from there too.
+var _rtShown = null;
 
 function updateRealtime(text) {
   var rows = JSON.parse(text);
@@ -155,74 +209,108 @@ function updateRealtime(text) {
     try { updateTheme(window._lastThemeData); } catch (e) { /* the cards keep their badges */ }
   }
 
-  // Rows by key, with their positions before the change.
-  var before = {}, byKey = {};
-  Array.prototype.slice.call(body.rows).forEach(function (tr) {
+  // Every position is read before anything is written: where the rows are
+  // shown now (or, when a slide still waits, where they were last shown).
+  var current = Array.prototype.slice.call(body.rows);
+  var byKey = {};
+  current.forEach(function (tr) {
     var k = tr.getAttribute('data-nm');
-    if (k) { before[k] = tr.getBoundingClientRect().top; byKey[k] = tr; }
+    if (k && !byKey[k]) byKey[k] = tr;
   });
+  var shown = _rtShown;
+  if (!shown) {
+    shown = {};
+    current.forEach(function (tr) {
+      var k = tr.getAttribute('data-nm');
+      if (k && shown[k] === undefined) shown[k] = tr.getBoundingClientRect().top;
+    });
+  }
+
+  // A row per item: its stock's own, else a new one. The rows of stocks that
+  // left, and rows without a key, go.
   var keep = {};
   items.forEach(function (it) { if (it.safeName) keep[it.safeName] = true; });
-  Array.prototype.slice.call(body.rows).forEach(function (tr) {
+  current.forEach(function (tr) {
     var k = tr.getAttribute('data-nm');
-    if (!k || !keep[k]) { tr.remove(); if (k) delete byKey[k]; }
+    if (!k || !keep[k] || byKey[k] !== tr) tr.remove();
   });
-
+  var used = [], taken = [];
   items.forEach(function (it, pos) {
-    var tr = it.safeName && byKey[it.safeName];
-    if (!tr) {
+    var tr = it.safeName ? byKey[it.safeName] : null;
+    if (!tr || taken.indexOf(tr) >= 0) {
       tr = rtNewRow();
       tr.setAttribute('data-nm', it.safeName);
-      if (it.safeName) byKey[it.safeName] = tr;
     }
-    if (tr.className !== it.trCls) tr.className = it.trCls;
-    for (var c = 0; c < RT_CELLS.length; c++) rtSetCell(tr.cells[c], rtCellSpec(c, it));
-    var at = body.rows[pos];
-    if (at !== tr) body.insertBefore(tr, at || null);
+    taken.push(tr);
+    used[pos] = tr;
   });
 
-  applyMajorOverlay('rtB');
-  rtSlide(body, before);
+  // Contents: only the cells whose content changes are written.
+  items.forEach(function (it, pos) {
+    var tr = used[pos];
+    if (tr.className !== it.trCls) tr.className = it.trCls;
+    for (var c = 0; c < RT_CELLS.length; c++) rtSetCell(tr.cells[c], c, it);
+  });
+
+  // Order: the rows already in order among themselves stay; the others move
+  // in before the row that follows them.
+  var places = used.map(function (tr) { return current.indexOf(tr); });
+  var stay = rtStaying(places);
+  for (var p = used.length - 1, next = null; p >= 0; p--) {
+    if (!stay[p] || used[p].parentNode !== body) body.insertBefore(used[p], next);
+    next = used[p];
+  }
+
+  // The overlays and the slide are placed in the next frame, from one
+  // reading of the new places.
+  if (!_rtShown) {
+    _rtShown = shown;
+    requestAnimationFrame(function () { rtSlide(body); });
+  }
 }
 
-// Rows that changed place glide from the old place to the new one.
-function rtSlide(body, before) {
+// Rows that changed place glide from where they were shown to the new place
+// (FLIP: shifted back at once, then moved with a transform); the overlays of
+// highlighted rows are placed first and glide with their rows.
+function rtSlide(body) {
+  var before = _rtShown || {};
+  _rtShown = null;
+  var tw = body.closest('.tw');
+  // Everything is read before anything is written.
+  var measure = measureMajorOverlay('rtB');
+  var shifts = [];
+  Array.prototype.slice.call(body.rows).forEach(function (tr) {
+    var k = tr.getAttribute('data-nm');
+    if (!k || before[k] === undefined) return;
+    var dy = before[k] - tr.getBoundingClientRect().top;
+    if (Math.abs(dy) >= 2) shifts.push({tr: tr, key: k, dy: dy});
+  });
+  placeMajorOverlay(measure);
+  if (!shifts.length) return;
+  var ovs = tw ? Array.prototype.slice.call(tw.querySelectorAll('.rt-ov')) : [];
+  var moved = [];
+  shifts.forEach(function (s) {
+    var els = [s.tr];
+    ovs.forEach(function (ov) {
+      if ((ov.getAttribute('data-ovkey') || '').indexOf(s.key + '|') === 0) els.push(ov);
+    });
+    els.forEach(function (el) {
+      el.style.transition = 'none';
+      el.style.transform = 'translateY(' + s.dy + 'px)';
+    });
+    moved.push(els);
+  });
   requestAnimationFrame(function () {
-    var tw = body.closest('.tw');
-    var moved = [], shifts = [];
-    // All rows are measured first, then shifted, so no shift makes the next
-    // measurement lay the page out again.
-    Array.prototype.slice.call(body.rows).forEach(function (tr) {
-      var k = tr.getAttribute('data-nm');
-      if (!k || before[k] === undefined) return;
-      var dy = before[k] - tr.getBoundingClientRect().top;
-      if (Math.abs(dy) >= 2) shifts.push({tr: tr, key: k, dy: dy});
-    });
-    var ovs = tw && shifts.length ? Array.prototype.slice.call(tw.querySelectorAll('.rt-ov')) : [];
-    shifts.forEach(function (s) {
-      var els = [s.tr];
-      ovs.forEach(function (ov) {
-        if ((ov.getAttribute('data-ovkey') || '').indexOf(s.key + '|') === 0) els.push(ov);
-      });
+    moved.forEach(function (els) {
       els.forEach(function (el) {
-        el.style.transition = 'none';
-        el.style.transform = 'translateY(' + s.dy + 'px)';
+        el.style.transition = 'transform 0.35s ease';
+        el.style.transform = '';
       });
-      moved.push(els);
     });
-    if (!moved.length) return;
-    requestAnimationFrame(function () {
-      moved.forEach(function (els) {
-        els.forEach(function (el) {
-          el.style.transition = 'transform 0.35s ease';
-          el.style.transform = '';
-        });
-      });
-      setTimeout(function () {
-        if (tw) tw.querySelectorAll('.rt-ov').forEach(function (ov) { ov.style.transition = ''; ov.style.transform = ''; });
-        applyMajorOverlay('rtB');
-      }, 380);
-    });
+    setTimeout(function () {
+      if (tw) tw.querySelectorAll('.rt-ov').forEach(function (ov) { ov.style.transition = ''; ov.style.transform = ''; });
+      applyMajorOverlay('rtB');
+    }, 380);
   });
 }
 

@@ -40,10 +40,17 @@ var MAJOR_KINDS = ['rt-major', 'rt-rt-major', 'rt-rt-trade'];
 // table body. Overlays are keyed by the row's data-nm, "|" and its kind, so they
 // are reused across redraws and removed once no row has their key.
 function applyMajorOverlay(tbodyId) {
+  placeMajorOverlay(measureMajorOverlay(tbodyId));
+}
+
+// What placing the overlays needs, read from the page: the highlighted rows
+// with their places and the frame the overlays are placed in. Reads only, so a
+// caller can read everything it needs before anything is written.
+function measureMajorOverlay(tbodyId) {
   var tb = document.getElementById(tbodyId);
-  if (!tb) return;
+  if (!tb) return null;
   var tw = tb.closest('.tw');
-  if (!tw) return;
+  if (!tw) return null;
   var wr = tw.getBoundingClientRect();
   // Overlays are positioned inside the wrapper's padding box.
   var ox = wr.left + tw.clientLeft, oy = wr.top + tw.clientTop;
@@ -54,9 +61,6 @@ function applyMajorOverlay(tbodyId) {
     left = tr.left - ox;
     width = tr.width;
   }
-
-  // Every row is measured before anything is written: a write between two
-  // reads would make the second read lay the page out again.
   var targets = [], keys = {};
   for (var i = 0; i < tb.rows.length; i++) {
     var row = tb.rows[i];
@@ -73,7 +77,15 @@ function applyMajorOverlay(tbodyId) {
   }
   var scrollTop = tw.scrollTop;
   targets.forEach(function (t) { t.rect = t.row.getBoundingClientRect(); });
+  return {tw: tw, oy: oy, left: left, width: width, scrollTop: scrollTop, targets: targets, keys: keys};
+}
 
+// Writes the overlays a measure found: reused by key, made when missing,
+// removed when their row is gone. Only what changed is written, so an
+// unchanged table leaves the overlays alone.
+function placeMajorOverlay(m) {
+  if (!m) return;
+  var tw = m.tw, keys = m.keys, left = m.left, width = m.width;
   var existing = {};
   var ovs = tw.querySelectorAll('.rt-ov');
   for (var o = 0; o < ovs.length; o++) {
@@ -83,9 +95,9 @@ function applyMajorOverlay(tbodyId) {
     existing[ok + '#' + ov.getAttribute('data-ovtype')] = ov;
   }
 
-  targets.forEach(function (t) {
+  m.targets.forEach(function (t) {
     var rr = t.rect;
-    var top = rr.top - oy + scrollTop;
+    var top = rr.top - m.oy + m.scrollTop;
     var border = existing[t.key + '#border'];
     if (!border) {
       border = document.createElement('div');
@@ -103,7 +115,6 @@ function applyMajorOverlay(tbodyId) {
       tw.appendChild(scan);
       existing[t.key + '#scan'] = scan;
     }
-    // Only what changed is written: an unchanged table leaves the overlays alone.
     setIfChanged(border, 'className', 'rt-ov ' + t.kind + '-border');
     setIfChanged(scan, 'className', 'rt-ov ' + t.kind + '-scan-wrap');
     var band = scan.firstElementChild || scan.appendChild(document.createElement('div'));
