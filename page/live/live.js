@@ -217,8 +217,14 @@ function updateRealtime(text) {
     var k = tr.getAttribute('data-nm');
     if (k && !byKey[k]) byKey[k] = tr;
   });
+  // When the rows stay as they are, every one keeping its place (the usual
+  // update: only numbers change), no row can slide and nothing is read; the
+  // next frame only places the overlays.
+  var inPlace = current.length === items.length && items.every(function (it, pos) {
+    return it.safeName !== '' && current[pos].getAttribute('data-nm') === it.safeName && byKey[it.safeName] === current[pos];
+  });
   var shown = _rtShown;
-  if (!shown) {
+  if (!shown && !inPlace) {
     shown = {};
     current.forEach(function (tr) {
       var k = tr.getAttribute('data-nm');
@@ -263,11 +269,21 @@ function updateRealtime(text) {
 
   // The overlays and the slide are placed in the next frame, from one
   // reading of the new places.
-  if (!_rtShown) {
+  if (_rtShown) return;  // the waiting slide places them
+  if (!inPlace) {
     _rtShown = shown;
     requestAnimationFrame(function () { rtSlide(body); });
+  } else if (!_rtOverlaysWait) {
+    _rtOverlaysWait = true;
+    requestAnimationFrame(function () {
+      _rtOverlaysWait = false;
+      if (!_rtShown) applyMajorOverlay('rtB');
+    });
   }
 }
+
+// True while the overlays wait for the next frame to be placed.
+var _rtOverlaysWait = false;
 
 // Rows that changed place glide from where they were shown to the new place
 // (FLIP: shifted back at once, then moved with a transform); the overlays of
