@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "feed/ds_analysis.h"
+#include "feed/strong/ds_analysis.h"
 #include "store/ds_store.h"
 
 using namespace pelamir;

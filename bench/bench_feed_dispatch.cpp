@@ -15,7 +15,7 @@
 
 #include "bench/alloc_count.h"
 #include "bench/live_frames.h"
-#include "feed/feed_protocol.h"
+#include "feed/wire/feed_protocol.h"
 
 using namespace pelamir;
 

@@ -13,8 +13,8 @@
 
 #include "bench/alloc_count.h"
 #include "bench/live_frames.h"
-#include "feed/feed_protocol.h"
-#include "feed/live_list.h"
+#include "feed/wire/feed_protocol.h"
+#include "feed/live/live_list.h"
 
 using namespace pelamir;
 

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench/live_sample.h"
-#include "feed/live_json.h"
-#include "feed/live_list.h"
+#include "feed/live/live_json.h"
+#include "feed/live/live_list.h"
 #include "page/page.h"
 #include "tests/page/page_harness.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "feed/feed_protocol.h"
-#include "feed/ws_frame.h"
+#include "feed/wire/feed_protocol.h"
+#include "feed/wire/ws_frame.h"
 
 using namespace pelamir;
 

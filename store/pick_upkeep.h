@@ -5,7 +5,7 @@
 #include <QDate>
 #include <vector>
 
-#include "feed/live_stock.h"
+#include "feed/live/live_stock.h"
 #include "store/pick_store.h"
 
 namespace pelamir {

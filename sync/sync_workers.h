@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "feed/liveness.h"
+#include "feed/wire/liveness.h"
 
 class QThread;
 

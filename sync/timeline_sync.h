@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/json.h"
-#include "feed/live_json.h"
+#include "feed/live/live_json.h"
 #include "sync/data_server.h"
 
 namespace pelamir {

@@ -3,7 +3,7 @@
 #include <QDate>
 
 #include "app/print.h"
-#include "feed/ds_analysis.h"
+#include "feed/strong/ds_analysis.h"
 #include "shell/dirozivuv.h"
 #include "sync/data_server.h"
 #include "sync/ds_replay.h"

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <mutex>
 
-#include "feed/feed_protocol.h"
+#include "feed/wire/feed_protocol.h"
 
 struct FeedBoxes : pelamir::FeedTarget {
     pelamir::Mailbox<pelamir::FeedStocksPtr> data;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/live_sample.h"
-#include "feed/live_list.h"
+#include "feed/live/live_list.h"
 #include "tests/page/page_harness.h"
 
 using pagetest::PageHarness;

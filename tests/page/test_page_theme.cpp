@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QtTest>
 
-#include "feed/theme_tab.h"
+#include "feed/themes/theme_tab.h"
 #include "page/page.h"
 #include "tests/page/page_harness.h"
 #include "tests/peers/engine_main.h"

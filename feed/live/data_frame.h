@@ -1,0 +1,42 @@
+// The feed's "data" messages read straight into typed records: simdjson's
+// on-demand parser walks the text once and the records are written as it
+// goes, without a document tree in between. Anything out of the ordinary is
+// left to the dispatcher's general parse, which reads every message the same
+// way this reader does.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "app/json.h"
+#include "feed/live/feed_stock.h"
+
+namespace pelamir {
+
+struct DataFrame {
+    std::shared_ptr<FeedStocks> stocks;
+    bool has_zone = false;  // "zone" there and neither null, false, 0, "", [] nor {}
+    Json zone;
+};
+
+// One per feed thread: it keeps the parser and its buffers between messages.
+class DataFrameReader {
+public:
+    DataFrameReader();
+    ~DataFrameReader();
+    DataFrameReader(const DataFrameReader&) = delete;
+    DataFrameReader& operator=(const DataFrameReader&) = delete;
+
+    // True with `out` filled when the text is one whole valid "data" message,
+    // read to its end. False, with `out` to be ignored, for anything else:
+    // another message, text that is not JSON, or what this reader leaves to
+    // the general parse (escaped member names, numbers beyond a 64-bit
+    // integer or a double, values nested deeper than it walks).
+    bool read(const char* data, size_t len, DataFrame* out);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace pelamir
