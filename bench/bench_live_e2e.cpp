@@ -38,10 +38,15 @@
 #include "app/application.h"
 #include "app/config.h"
 #include "bench/live_sample.h"
+#include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
 #include "tests/peers/feed_peer.h"
 
 using namespace pelamir;
+using benchwin::page_eval;
+using benchwin::pause_ms;
+using benchwin::quantile;
+using benchwin::wait_for;
 
 namespace {
 
@@ -228,36 +233,6 @@ public slots:
 
 namespace {
 
-// Runs a script in the window's page and waits (bounded) for its result.
-QVariant page_eval(QWebEnginePage* page, const QString& code, int timeout_ms = 10000) {
-    QEventLoop loop;
-    auto done = std::make_shared<bool>(false);
-    auto result = std::make_shared<QVariant>();
-    QPointer<QEventLoop> lp(&loop);
-    page->runJavaScript(code, [done, result, lp](const QVariant& v) {
-        *done = true;
-        *result = v;
-        if (lp) lp->quit();
-    });
-    QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
-    if (!*done) loop.exec();
-    return *done ? *result : QVariant();
-}
-
-void pause_ms(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool wait_for(const std::function<bool()>& cond, int timeout_ms) {
-    for (int waited = 0; waited < timeout_ms; waited += 10) {
-        if (cond()) return true;
-        pause_ms(10);
-    }
-    return cond();
-}
-
 // The page's draw stamps: every call of updateRealtime, with the marker's
 // sequence number, when the call began and ended, and the next animation frame.
 const char* kStamps = R"JS(
@@ -283,12 +258,6 @@ const char* kStamps = R"JS(
   return true;
 })()
 )JS";
-
-double quantile(std::vector<double> v, double q) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(std::floor(q * v.size())))];
-}
 
 struct PageStamp {
     int seq;

@@ -36,10 +36,15 @@
 
 #include "app/application.h"
 #include "app/config.h"
+#include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
 #include "tests/peers/feed_peer.h"
 
 using namespace pelamir;
+using benchwin::page_eval;
+using benchwin::pause_ms;
+using benchwin::quantile;
+using benchwin::wait_for;
 
 namespace {
 
@@ -170,37 +175,6 @@ public slots:
 
 namespace {
 
-QVariant page_eval(QWebEnginePage* page, const QString& code, int timeout_ms = 10000) {
-    QEventLoop loop;
-    auto done = std::make_shared<bool>(false);
-    auto result = std::make_shared<QVariant>();
-    QPointer<QEventLoop> lp(&loop);
-    page->runJavaScript(code, [done, result, lp](const QVariant& v) {
-        *done = true;
-        *result = v;
-        if (lp) lp->quit();
-    });
-    QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
-    if (!*done) loop.exec();
-    return *done ? *result : QVariant();
-}
-
-void pause_ms(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool wait_for(const std::function<bool()>& cond, int timeout_ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeout_ms) {
-        if (cond()) return true;
-        pause_ms(1);
-    }
-    return cond();
-}
-
 // Counts the page's batch calls and keeps the newest entry per code, with the
 // time each call took.
 const char* kWrap = R"JS(
@@ -220,12 +194,6 @@ const char* kWrap = R"JS(
   return true;
 })()
 )JS";
-
-double quantile(std::vector<double> v, double q) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(std::floor(q * v.size())))];
-}
 
 }  // namespace
 
@@ -281,7 +249,7 @@ int main(int argc, char** argv) {
                     done_at = now_ms();
                     return true;
                 },
-                30000);
+                30000, 1);
             pause_ms(300);  // calls queued after the last values (there should be none)
             const QJsonObject bk =
                 QJsonDocument::fromJson(page_eval(page, "JSON.stringify(window._bk)").toString().toUtf8()).object();
