@@ -474,7 +474,17 @@ void LiveStockList::own() {
 
 // ---- the list ------------------------------------------------------------------------
 
-LiveStock LiveUpdate::stock(size_t i) const { return make_stock(ordered.at(i)); }
+LiveStock LiveUpdate::stock(size_t i) const {
+    if (!whole_ordered) {
+        // Received order, then by bucket and the falling rate: the live order.
+        whole = kept;
+        std::stable_sort(whole.begin(), whole.end(), [](const LiveEntry& a, const LiveEntry& b) {
+            return a.bucket != b.bucket ? a.bucket < b.bucket : a.rate > b.rate;
+        });
+        whole_ordered = true;
+    }
+    return make_stock(whole.at(i));
+}
 
 void select_live(const FeedStocksPtr& in_ptr, const CodeSet& prev_codes_in, const LiveStockList& prev_list_in,
                  bool alerts_on, LiveUpdate& out) {
@@ -495,11 +505,12 @@ void select_live(const FeedStocksPtr& in_ptr, const CodeSet& prev_codes_in, cons
     // Filters and scores. The name is read first and the numbers only of
     // names that pass the word filter; the price, code and zone are passed
     // on, never compared.
-    std::vector<LiveEntry>& before_last = out.work_before;
-    before_last.swap(out.ordered);
-    std::vector<LiveEntry>& list = out.ordered;
-    list.clear();
-    list.reserve(in.stocks.size());
+    std::vector<LiveEntry>& kept = out.kept;
+    kept.clear();
+    kept.reserve(in.stocks.size());
+    out.whole.clear();
+    out.whole_ordered = false;
+    size_t main_entries = 0, top = 0;
     for (const FeedStock& f : in.stocks) {
         if (f.bad == FeedStock::BAD_ALL || (f.bad & FeedStock::BAD_NAME)) throw LiveListError(std::string(f.fault));
         if (forbidden_seen(out, f.name)) continue;
@@ -518,47 +529,66 @@ void select_live(const FeedStocksPtr& in_ptr, const CodeSet& prev_codes_in, cons
         e.zone = zone_kind(zone_of(f));
         e.large = m_cap >= 100000;
         e.hash = code_hash(f.code);
-        list.push_back(e);
-    }
-    order(list, out, before_last);
-    out.list = held;
-
-    // The main zone's codes, each once (its first entry), in a table by hash
-    // with a bit filter in front: most entries' codes are not among them.
-    std::vector<const LiveEntry*>& current = out.work_codes;
-    std::vector<uint32_t>& slots = out.work_slots;
-    current.clear();
-    size_t main_entries = 0, top = 0;
-    for (const LiveEntry& e : list) {
         main_entries += e.zone == ZONE_MAIN;
         top += e.zone != ZONE_OTHER;
+        kept.push_back(e);
     }
+    out.list = held;
+
+    // The main zone's codes, each once, in a table by hash with a bit filter
+    // in front: most entries' codes are not among them. An entry of another
+    // zone whose code is one of them counts with the main zone.
+    std::vector<const LiveEntry*>& codes = out.work_codes;
+    std::vector<uint32_t>& slots = out.work_slots;
+    codes.clear();
     slots.assign(table_size(main_entries), 0);
     const size_t mask = slots.size() - 1;
     uint64_t filter[16] = {};
-    auto find_current = [&](std::string_view code, uint64_t hash) -> bool {
-        if (!((filter[(hash >> 60) & 15] >> ((hash >> 54) & 63)) & 1)) return false;
+    // The code's place + 1 among `codes`, or 0.
+    auto find_code = [&](std::string_view code, uint64_t hash) -> uint32_t {
+        if (!((filter[(hash >> 60) & 15] >> ((hash >> 54) & 63)) & 1)) return 0;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             const uint32_t s = slots[at];
-            if (!s) return false;
-            const LiveEntry& c = *current[s - 1];
-            if (c.hash == hash && same_text(c.f->code, code)) return true;
+            if (!s) return 0;
+            const LiveEntry& c = *codes[s - 1];
+            if (c.hash == hash && same_text(c.f->code, code)) return s;
         }
     };
-    for (LiveEntry& e : list) {
+    for (LiveEntry& e : kept) {
         if (e.zone != ZONE_MAIN) continue;
         e.major = true;
-        if (find_current(e.f->code, e.hash)) continue;
-        current.push_back(&e);
+        if (find_code(e.f->code, e.hash)) continue;
+        codes.push_back(&e);
         size_t at = e.hash & mask;
         while (slots[at]) at = (at + 1) & mask;
-        slots[at] = static_cast<uint32_t>(current.size());
+        slots[at] = static_cast<uint32_t>(codes.size());
         filter[(e.hash >> 60) & 15] |= uint64_t(1) << ((e.hash >> 54) & 63);
     }
-    if (!current.empty())
-        for (LiveEntry& e : list)
-            if (e.zone != ZONE_MAIN && find_current(e.f->code, e.hash)) e.major = true;
-    auto is_current = [&](std::string_view code) { return find_current(code, code_hash(code)); };
+
+    // Only the entries the window keeps are ordered; the others are counted,
+    // and looked at again only for the first rows.
+    std::vector<LiveEntry>& before_last = out.work_before;
+    before_last.swap(out.ordered);
+    std::vector<LiveEntry>& list = out.ordered;
+    list.clear();
+    for (LiveEntry& e : kept) {
+        if (!codes.empty() && e.zone != ZONE_MAIN && find_code(e.f->code, e.hash)) e.major = true;
+        if (e.zone != ZONE_OTHER || e.major) list.push_back(e);
+    }
+    order(list, out, before_last);
+
+    // The main zone's codes in the order of their first entries.
+    std::vector<const LiveEntry*>& current = out.work_current;
+    std::vector<uint8_t>& placed = out.work_placed;
+    current.clear();
+    placed.assign(codes.size(), 0);
+    for (const LiveEntry& e : list) {
+        if (e.zone != ZONE_MAIN) continue;
+        uint8_t& p = placed[find_code(e.f->code, e.hash) - 1];
+        if (!p) current.push_back(&e);
+        p = 1;
+    }
+    auto is_current = [&](std::string_view code) { return find_code(code, code_hash(code)) != 0; };
 
     // The current top stocks, and the entries whose code is in the main zone.
     out.top.reset(held);
@@ -598,12 +628,26 @@ void select_live(const FeedStocksPtr& in_ptr, const CodeSet& prev_codes_in, cons
     out.major_codes.reset(held);
     for (const LiveEntry* c : current) out.major_codes.add_from_list(c->f->code, c->hash);
 
-    const size_t shown = std::min<size_t>(15, list.size());
+    // The first rows of the whole list: the least entries by the live order
+    // (bucket, falling rate, place received), kept in order as they are found.
+    constexpr size_t kRows = 15;
+    const LiveEntry* first[kRows];
+    size_t shown = 0;
+    auto ahead = [](const LiveEntry* a, const LiveEntry* b) {
+        return a->bucket != b->bucket ? a->bucket < b->bucket : a->rate > b->rate;
+    };
+    for (const LiveEntry& e : kept) {
+        // (entries come in the order received, so an equal one stays behind)
+        if (shown == kRows && !ahead(&e, first[kRows - 1])) continue;
+        size_t j = shown < kRows ? shown++ : kRows - 1;
+        for (; j > 0 && ahead(&e, first[j - 1]); --j) first[j] = first[j - 1];
+        first[j] = &e;
+    }
     out.rows_json.clear();
     out.rows_json.reserve(shown * 256 + 2);
     out.rows_json += '[';
     for (size_t i = 0; i < shown; ++i) {
-        const LiveEntry& e = list[i];
+        const LiveEntry& e = *first[i];
         const FeedStock& f = *e.f;
         if (i) out.rows_json.append(", ", 2);
         append_realtime_row(out.rows_json, f.code, f.name,
@@ -614,7 +658,7 @@ void select_live(const FeedStocksPtr& in_ptr, const CodeSet& prev_codes_in, cons
     out.rows_json += ']';
     out.status.clear();
     out.status += "조회 완료 (";
-    append_count(out.status, list.size());
+    append_count(out.status, kept.size());
     out.status += "개 중 상위 ";
     append_count(out.status, shown);
     out.status += "개 | 주력/매매 ";

@@ -112,7 +112,11 @@ private:
 
 struct LiveUpdate {
     FeedStocksPtr list;              // the list taken; what follows points into it
-    std::vector<LiveEntry> ordered;  // the whole live list, in order
+    std::vector<LiveEntry> kept;     // the whole live list, in the order received
+    // The entries the window keeps or alerts on, in order: the two trading
+    // zones and every entry whose code is in the main zone. The rest of the
+    // list is only counted, and searched for the first rows.
+    std::vector<LiveEntry> ordered;
     LiveStockList top;               // the two trading zones, in order
     CodeSet major_codes;
     LiveStockList major_list;
@@ -120,12 +124,17 @@ struct LiveUpdate {
     std::string rows_json;           // the first 15 rows, as a JSON array
     std::string status;              // the footer status
 
-    // ordered[i] as the live stock it stands for.
+    // The whole live list: its length, and its i-th stock in order (the
+    // whole list is ordered only when a stock of it is asked for).
+    size_t size() const { return kept.size(); }
     LiveStock stock(size_t i) const;
 
     // Room reused from one list to the next.
     std::vector<LiveEntry> work_entries, work_before;
-    std::vector<const LiveEntry*> work_codes;
+    mutable std::vector<LiveEntry> whole;  // the whole list in order, once asked for
+    mutable bool whole_ordered = false;
+    std::vector<const LiveEntry*> work_codes, work_current;
+    std::vector<uint8_t> work_placed;
     std::vector<uint32_t> work_slots;
     struct RankKey {
         double rate;

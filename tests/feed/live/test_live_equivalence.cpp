@@ -201,6 +201,11 @@ struct Both {
         for (const auto& s : o.top) liveref::append_live_stock(old_json, s);
         for (const auto& s : scratch.top.stocks()) append_live_stock(new_json, s);
         QCOMPARE(new_json, old_json);
+        // The whole list in order, ordered only when it is read.
+        QCOMPARE(scratch.size(), o.ordered.size());
+        std::vector<LiveStock> whole;
+        for (size_t i = 0; i < scratch.size(); ++i) whole.push_back(scratch.stock(i));
+        QCOMPARE(live_list_dump(whole), live_list_dump(o.ordered));
         alerts += o.alerts.size();
         // Both sides keep what the window keeps.
         old_codes = std::move(o.major_codes);

@@ -74,7 +74,7 @@ private slots:
         QFETCH(double, value);
         QFETCH(bool, kept);
         LiveUpdate u = select_live(list({fs(name.toStdString(), rate, value)}), {}, {}, false);
-        QCOMPARE(u.ordered.size(), size_t(kept ? 1 : 0));
+        QCOMPARE(u.size(), size_t(kept ? 1 : 0));
     }
 
     void scores_data() {
@@ -104,7 +104,7 @@ private slots:
         QFETCH(int, vs);
         QFETCH(QString, size);
         LiveUpdate u = select_live(list({fs("가", rate, value, mcap)}), {}, {}, false);
-        QCOMPARE(u.ordered.size(), size_t(1));
+        QCOMPARE(u.size(), size_t(1));
         const LiveStock s = u.stock(0);
         QCOMPARE(s.r_s, rs);
         QCOMPARE(s.v_s, vs);
@@ -120,7 +120,7 @@ private slots:
                                          fs("twinB", 6, 6000)}),
                                    {}, {}, false);
         QStringList names;
-        for (size_t i = 0; i < u.ordered.size(); ++i) names << QString::fromStdString(u.stock(i).name);
+        for (size_t i = 0; i < u.size(); ++i) names << QString::fromStdString(u.stock(i).name);
         QCOMPARE(names, QStringList({"b0", "b1fast", "b1", "twinA", "twinB", "b2", "low"}));
         QCOMPARE(u.top.size(), size_t(2));
         QCOMPARE(QString::fromStdString(u.top[0].name), QString("b0"));
@@ -218,7 +218,7 @@ private slots:
         ok[0].bad = FeedStock::BAD_RATE;
         ok[1].bad = FeedStock::BAD_PRICE | FeedStock::BAD_ZONE;
         LiveUpdate u = select_live(list(ok), {}, {}, true);
-        QCOMPARE(u.ordered.size(), size_t(1));
+        QCOMPARE(u.size(), size_t(1));
         QCOMPARE(u.stock(0).price.value(), 0.0);
         QCOMPARE(u.stock(0).zone, std::string("비매매 영역"));
     }
