@@ -362,7 +362,27 @@ private slots:
         QTest::newRow("number") << QByteArray("5") << "not a JSON object";
         QTest::newRow("invalid UTF-8") << QByteArray("{\"type\": \"data\", \"n\": \"\xC3\x28\"}") << "not JSON: ";
         QTest::newRow("trailing text") << QByteArray(R"({"type": "data"} x)") << "not JSON: ";
+        // Broken UTF-8 in every kind of text a live list holds.
+        const QByteArray head = "{\"type\": \"data\", \"stocks\": [{\"code\": \"005930\", \"name\": \"";
+        const QByteArray tail = "\", \"rate\": 1.5, \"zone\": \"주력 영역\"}]}";
+        QTest::newRow("name: lone continuation") << head + "삼\x80성" + tail << "not JSON: ";
+        QTest::newRow("name: overlong slash") << head + "\xC0\xAF" + tail << "not JSON: ";
+        QTest::newRow("name: overlong three bytes") << head + "\xE0\x9F\xBF" + tail << "not JSON: ";
+        QTest::newRow("name: surrogate") << head + "\xED\xA0\x80" + tail << "not JSON: ";
+        QTest::newRow("name: beyond U+10FFFF") << head + "\xF4\x90\x80\x80" + tail << "not JSON: ";
+        QTest::newRow("name: F5 lead") << head + "\xF5\x80\x80\x80" + tail << "not JSON: ";
+        QTest::newRow("name: cut by the quote") << head + "성\xEC\x84" + tail << "not JSON: ";
+        QTest::newRow("name: long, broken late") << head + QByteArray(40, 'a') + "전자\xFF" + tail << "not JSON: ";
+        QTest::newRow("code") << QByteArray("{\"type\": \"data\", \"stocks\": [{\"code\": \"00\xC3\", \"name\": \"a\"}]}")
+                              << "not JSON: ";
+        QTest::newRow("zone") << QByteArray("{\"type\": \"data\", \"stocks\": [{\"name\": \"a\", \"zone\": \"\xEC\xA3\xBC\xEB\xA0\"}]}")
+                              << "not JSON: ";
+        QTest::newRow("other member's text") << QByteArray("{\"type\": \"data\", \"stocks\": [{\"name\": \"a\", \"memo\": [\"\xE2\x82\"]}]}")
+                                             << "not JSON: ";
+        QTest::newRow("member name") << QByteArray("{\"type\": \"data\", \"stocks\": [{\"n\xE9\": 1}]}") << "not JSON: ";
+        QTest::newRow("zone counts") << QByteArray("{\"type\": \"data\", \"zone\": {\"\xF0\x9F\": 1}}") << "not JSON: ";
     }
+
     void connectionEndingMessages() {
         QFETCH(QByteArray, message);
         QFETCH(QString, error);
@@ -379,6 +399,19 @@ private slots:
         // The dispatcher goes on with the next message.
         feed(d, b, R"({"type": "data"})");
         QCOMPARE(b.queued, QStringList{"_ws_data_cb"});
+    }
+
+    // Texts of every length of UTF-8 character are read as they came.
+    void wellFormedUtf8IsKept() {
+        FeedDispatcher d;
+        FeedBoxes b;
+        const std::string name = "é삼성\U0001F600" + std::string(20, 'x') + "€";
+        feed(d, b, "{\"type\": \"data\", \"stocks\": [{\"code\": \"é1\", \"name\": \"" + name + "\", \"memo\": \"𝄞\"}]}");
+        FeedStocksPtr p = b.data.get_or(nullptr);
+        QVERIFY(p);
+        QCOMPARE(p->stocks.size(), size_t(1));
+        QCOMPARE(std::string(p->stocks[0].name), name);
+        QCOMPARE(std::string(p->stocks[0].code), std::string("é1"));
     }
 
     void largeObjectsKeepOrderAndLastValue() {
