@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/alloc_count.h"
+#include "bench/frames_main.h"
 #include "bench/live_frames.h"
 #include "feed/wire/feed_protocol.h"
 
@@ -138,22 +139,5 @@ BENCHMARK(BM_ParseOnly)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DataFrame)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    const std::string file = benchlive::take_frames_flag(argc, argv);
-    std::printf("frame text to typed stocks in the mailbox, one frame at a time\n");
-    if (!file.empty()) {
-        const std::vector<std::string> frames = benchlive::read_frames(file);
-        if (frames.empty()) {
-            std::fprintf(stderr, "no frames in %s\n", file.c_str());
-            return 1;
-        }
-        run_sequence(file.c_str(), frames);
-        return 0;
-    }
-    run_sequence("session of 200 stocks", benchlive::session_frames(200, 300));
-    run_sequence("session of 2,000 stocks", benchlive::session_frames(2000, 40));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchlive::frames_main(argc, argv, "frame text to typed stocks in the mailbox, one frame at a time", run_sequence);
 }
