@@ -415,21 +415,6 @@ bool to_json(Scanner& s, Json* out, int depth) {
     }
 }
 
-// Truthiness of a received value: null, false, 0, "", [] and {} are false.
-bool truthy(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::null: return false;
-        case Json::value_t::boolean: return j.get<bool>();
-        case Json::value_t::number_integer: return j.get<int64_t>() != 0;
-        case Json::value_t::number_unsigned: return j.get<uint64_t>() != 0;
-        case Json::value_t::number_float: return j.get<double>() != 0.0;
-        case Json::value_t::string: return !j.get_ref<const std::string&>().empty();
-        case Json::value_t::array:
-        case Json::value_t::object: return !j.empty();
-        default: return false;
-    }
-}
-
 enum class Got { ok, wrong_kind, broken };
 
 __attribute__((always_inline)) inline Got text_member(Scanner& s, bool zone, FeedTexts& texts, std::string_view* out) {
@@ -636,7 +621,7 @@ bool DataFrameReader::read(const char* data, size_t len, DataFrame* out) {
     m.last_count = list->stocks.size();
     m.last_text = list->texts.kept();
     out->stocks = std::move(list);
-    out->has_zone = zone_given && truthy(zone);
+    out->has_zone = zone_given && json_truthy(zone);
     out->zone = out->has_zone ? std::move(zone) : Json();
     return true;
 }
