@@ -15,6 +15,7 @@
 #include "shell/dirozivuv.h"
 #include "shell/web_bridge.h"
 #include "tests/peers/engine_main.h"
+#include "tests/shell/window_page.h"
 
 using namespace pelamir;
 
@@ -55,16 +56,7 @@ class TestThemeCapture : public QObject {
     QTemporaryDir tmp;
     CaptureWindow* w = nullptr;
 
-    QVariant page(const QString& code) {
-        QVariant out;
-        bool done = false;
-        w->web->page()->runJavaScript(code, [&](const QVariant& v) {
-            out = v;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 5000)) qWarning("page did not answer: %s", qPrintable(code));
-        return out;
-    }
+    QVariant page(const QString& code) { return windowtest::page_eval(w->web, code); }
     // A fresh home folder for one capture, with or without "Downloads".
     QString home(const QString& name, bool downloads) {
         const QString h = tmp.path() + "/" + name;

@@ -15,83 +15,18 @@
 #include "shell/web_bridge.h"
 #include "tests/peers/engine_main.h"
 #include "tests/shell/observed_window.h"
+#include "tests/shell/window_page.h"
+#include "tests/store/store_fixture.h"
 
 using namespace pelamir;
-
-namespace {
-
-QByteArray fileText(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-}
-
-// Standard output of this process while it lives, as text.
-class StdoutCapture {
-public:
-    StdoutCapture() {
-        std::fflush(stdout);
-        file_.open();
-        saved_ = dup(1);
-        dup2(file_.handle(), 1);
-    }
-    ~StdoutCapture() { restore(); }
-    QString take() {
-        restore();
-        file_.seek(0);
-        return QString::fromUtf8(file_.readAll());
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
-
-}  // namespace
 
 class TestJournalWindow : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
 
-    static QVariant page(DiroziVuv& w, const QString& code) {
-        struct State {
-            bool done = false;
-            QVariant v;
-        };
-        auto st = std::make_shared<State>();
-        QEventLoop loop;
-        QPointer<QEventLoop> lp(&loop);
-        w.web->page()->runJavaScript(code, [st, lp](const QVariant& v) {
-            st->done = true;
-            st->v = v;
-            if (lp) lp->quit();
-        });
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        if (!st->done) loop.exec();
-        return st->v;
-    }
+    static QVariant page(DiroziVuv& w, const QString& code) { return windowtest::page_eval(w.web, code); }
     static QString str(DiroziVuv& w, const QString& code) { return page(w, code).toString(); }
-    static bool ready(DiroziVuv& w) {
-        QSignalSpy spy(w.web, &QWebEngineView::loadFinished);
-        if (!spy.wait(20000) || !spy.first().first().toBool()) return false;
-        for (int i = 0; i < 250; ++i) {
-            if (page(w, "B !== null").toBool()) return true;
-            QTest::qWait(20);
-        }
-        return false;
-    }
+    static bool ready(DiroziVuv& w) { return windowtest::page_ready(w); }
     QString journal() const { return data_dir() + "/journal.json"; }
 
 private slots:
@@ -117,7 +52,7 @@ private slots:
             QVERIFY(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(day).hasMatch());
             page(w, "jnlMemo.value=" + QString::fromUtf8("'익절 <b>\"좋음\"</b>\\n내일 😀 확인'") + ";jnlSaveBtn.click()");
             QTRY_VERIFY(str(w, "jnlSavedAt.textContent").startsWith(QString::fromUtf8("마지막 저장 ")));
-            const QByteArray text = fileText(journal());
+            const QByteArray text = storetest::read_bytes(journal());
             const QRegularExpression form(QStringLiteral(
                 "^\\{\r\n  \"%1\": \\{\r\n    \"memo\": \"익절 <b>\\\\\"좋음\\\\\"</b>\\\\n내일 😀 확인\",\r\n"
                 "    \"savedAt\": \"(\\d\\d:\\d\\d)\"\r\n  \\}\r\n\\}$").arg(day));
@@ -142,18 +77,18 @@ private slots:
     // A journal that does not read is left as it is: the save prints why and
     // the popup says that it failed.
     void corruptJournalIsKept() {
-        writeFile(journal(), "{\"2025-03-14\": {\"memo\": \"ha");
+        storetest::write_bytes(journal(), "{\"2025-03-14\": {\"memo\": \"ha");
         ObservedWindow w;
         QVERIFY(ready(w));
         page(w, "openJournal()");
         QTRY_VERIFY(w.scripts.contains("_jnlSetData(\"{}\")"));
-        StdoutCapture out;
+        storetest::StdoutCapture out;
         page(w, "jnlMemo.value='x';jnlSaveBtn.click()");
         QTRY_COMPARE(str(w, "jnlSavedAt.textContent"), QString::fromUtf8("저장 실패"));
         const QString line = out.take();
         QVERIFY2(line.startsWith("onSaveJournal error: " + journal() + ": not JSON ("), qPrintable(line));
         QVERIFY2(line.endsWith("left as it is\n"), qPrintable(line));
-        QCOMPARE(fileText(journal()), QByteArray("{\"2025-03-14\": {\"memo\": \"ha"));
+        QCOMPARE(storetest::read_bytes(journal()), QByteArray("{\"2025-03-14\": {\"memo\": \"ha"));
         // The slot says so to any caller.
         QCOMPARE(w.bridge->onSaveJournal("2025-03-14", "y"), false);
         QFile::remove(journal());
@@ -167,10 +102,10 @@ private slots:
         {
             ObservedWindow w;
             QVERIFY(ready(w));
-            StdoutCapture out;
+            storetest::StdoutCapture out;
             page(w, "openBuyCalc();bcInvest.value='1,000,000';bcTarget.value='2.5';bcSave.click()");
             QTRY_COMPARE(str(w, "bcSave.textContent"), QString::fromUtf8("저장 완료!"));
-            QCOMPARE(fileText(paths().BUY_CALC_FILE), QByteArray("{\"invest\":\"1000000\",\"target\":\"2.5\"}"));
+            QCOMPARE(storetest::read_bytes(paths().BUY_CALC_FILE), QByteArray("{\"invest\":\"1000000\",\"target\":\"2.5\"}"));
             page(w, "bcInvest.value='';bcReset.click()");
             QTRY_COMPARE(str(w, "bcInvest.value"), QString("1,000,000"));
             QCOMPARE(out.take(), QString::fromUtf8("[BuyCalc] 저장 완료: {\"invest\":\"1000000\",\"target\":\"2.5\"}\n"
@@ -187,12 +122,12 @@ private slots:
             // A file that cannot be replaced.
             QFile::remove(paths().BUY_CALC_FILE);
             QVERIFY(QDir().mkpath(paths().BUY_CALC_FILE));
-            StdoutCapture out;
+            storetest::StdoutCapture out;
             page(w, "bcSave.textContent='고정값 저장';bcSave.click()");
             QTRY_COMPARE(str(w, "bcSave.textContent"), QString::fromUtf8("저장 실패"));
             const QString line = out.take();
             QVERIFY2(line.startsWith(QString::fromUtf8("[BuyCalc] 저장 실패: ") + paths().BUY_CALC_FILE), qPrintable(line));
-            StdoutCapture out2;
+            storetest::StdoutCapture out2;
             QCOMPARE(w.bridge->onLoadBuyCalc(), QString("{}"));
             QVERIFY(out2.take().startsWith(QString::fromUtf8("[BuyCalc] 로드 실패: ")));
             QDir(paths().BUY_CALC_FILE).removeRecursively();

@@ -15,6 +15,8 @@
 #include "store/pick_store.h"
 #include "tests/peers/engine_main.h"
 #include "tests/shell/observed_window.h"
+#include "tests/shell/window_page.h"
+#include "tests/store/store_fixture.h"
 
 using namespace pelamir;
 
@@ -33,73 +35,15 @@ PickRow pick(const std::string& date, const std::string& name, const std::string
     return r;
 }
 
-QByteArray fileText(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-    return f.readAll();
-}
-
-// Standard output of this process while it lives, as text.
-class StdoutCapture {
-public:
-    StdoutCapture() {
-        std::fflush(stdout);
-        file_.open();
-        saved_ = dup(1);
-        dup2(file_.handle(), 1);
-    }
-    ~StdoutCapture() { restore(); }
-    QString take() {
-        restore();
-        file_.seek(0);
-        return QString::fromUtf8(file_.readAll());
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
-
 }  // namespace
 
 class TestOwnTradesWindow : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
 
-    // Runs page code and returns its value (bounded wait).
-    static QVariant page(DiroziVuv& w, const QString& code) {
-        struct State {
-            bool done = false;
-            QVariant v;
-        };
-        auto st = std::make_shared<State>();
-        QEventLoop loop;
-        QPointer<QEventLoop> lp(&loop);
-        w.web->page()->runJavaScript(code, [st, lp](const QVariant& v) {
-            st->done = true;
-            st->v = v;
-            if (lp) lp->quit();
-        });
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        if (!st->done) loop.exec();
-        return st->v;
-    }
-    static bool ready(DiroziVuv& w) {
-        QSignalSpy spy(w.web, &QWebEngineView::loadFinished);
-        if (!spy.wait(20000) || !spy.first().first().toBool()) return false;
-        for (int i = 0; i < 250; ++i) {
-            if (page(w, "B !== null").toBool()) return true;
-            QTest::qWait(20);
-        }
-        return false;
-    }
+    static QVariant page(DiroziVuv& w, const QString& code) { return windowtest::page_eval(w.web, code); }
+    static bool ready(DiroziVuv& w) { return windowtest::page_ready(w); }
+
     // A row of the table body `body` by its key.
     static QString rowOf(const char* body, const std::string& key) {
         return QStringLiteral("[].filter.call(%1.rows,function(t){return t.getAttribute('data-key')===%2})[0]")
@@ -126,7 +70,7 @@ private slots:
             w.DiroziVuv::refresh_profit_table();
             page(w, "document.querySelector('[data-t=\"수익률 집계\"]').click();btnMyFilter.click()");
             page(w, rowOf("pfB", b) + ".click();" + rowOf("pfB", a) + ".querySelector('.cb-cell').click()");
-            QTRY_COMPARE(fileText(checked),
+            QTRY_COMPARE(storetest::read_bytes(checked),
                          QByteArray("{\"2025-01-07|<b>B|C</b>|1000\":true,\"2025-01-06|종목A|500\":true}"));
 
             // The drawer's apply writes the page's form of the whole map.
@@ -137,16 +81,16 @@ private slots:
                         rowOf("myB", a) + ".click();"
                     "document.querySelector('.my-drawer input[id^=\"mdi_avg_\"]').value='4,90';"
                     "document.querySelector('.my-btn-apply').click()");
-            QTRY_COMPARE(fileText(overrides), QByteArray("{\"2025-01-07|<b>B|C</b>|1000\":{\"avgPrice\":\"990\","
+            QTRY_COMPARE(storetest::read_bytes(overrides), QByteArray("{\"2025-01-07|<b>B|C</b>|1000\":{\"avgPrice\":\"990\","
                                                          "\"realH1\":\"1060\"},\"2025-01-06|종목A|500\":{\"avgPrice\":\"490\"}}"));
             QCOMPARE(page(w, rowOf("myB", a) + ".cells[9].textContent").toString(), QString("+6.12%"));
             // Its reset writes the program's form of the rest.
             page(w, "document.querySelector('.my-btn-reset').click()");
-            QTRY_COMPARE(fileText(overrides),
+            QTRY_COMPARE(storetest::read_bytes(overrides),
                          QByteArray("{\"2025-01-07|<b>B|C</b>|1000\": {\"avgPrice\": \"990\", \"realH1\": \"1060\"}}"));
 
             // What is no JSON object never replaces a file; the reason is printed.
-            StdoutCapture out;
+            storetest::StdoutCapture out;
             w.bridge->onSaveMyChecked("[\"x\"]");
             w.bridge->onSaveOverride("{\"cut");
             const QStringList lines = out.take().split('\n', Qt::SkipEmptyParts);
@@ -154,7 +98,7 @@ private slots:
             QCOMPARE(lines[0], "onSaveMyChecked error: not a JSON object, " + checked + " kept");
             QVERIFY2(lines[1].startsWith("onSaveOverride error: not JSON (") && lines[1].endsWith(overrides + " kept"),
                      qPrintable(lines[1]));
-            QCOMPARE(fileText(checked), QByteArray("{\"2025-01-07|<b>B|C</b>|1000\":true,\"2025-01-06|종목A|500\":true}"));
+            QCOMPARE(storetest::read_bytes(checked), QByteArray("{\"2025-01-07|<b>B|C</b>|1000\":true,\"2025-01-06|종목A|500\":true}"));
             QCOMPARE(w.bridge->onLoadOverrides(),
                      QString::fromUtf8("{\"2025-01-07|<b>B|C</b>|1000\": {\"avgPrice\": \"990\", \"realH1\": \"1060\"}}"));
         }
@@ -179,11 +123,11 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("{\"k\":");
         f.close();
-        StdoutCapture out;
+        storetest::StdoutCapture out;
         w.bridge->onResetOverride("k");
         const QString line = out.take();
         QVERIFY2(line.startsWith("onResetOverride error: " + overrides + ": not JSON ("), qPrintable(line));
-        QCOMPARE(fileText(overrides), QByteArray("{\"k\":"));
+        QCOMPARE(storetest::read_bytes(overrides), QByteArray("{\"k\":"));
         QCOMPARE(w.bridge->onLoadOverrides(), QString("{\"k\":"));
     }
 };

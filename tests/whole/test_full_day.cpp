@@ -12,6 +12,7 @@
 #include "shell/dirozivuv.h"
 #include "shell/web_bridge.h"
 #include "tests/peers/engine_main.h"
+#include "tests/shell/window_page.h"
 
 using namespace pelamir;
 
@@ -34,17 +35,7 @@ class TestFullDay : public QObject {
     }
 
     // Runs a script in the window's page and waits for its answer.
-    static QVariant js(DiroziVuv& w, const QString& code) {
-        QVariant out;
-        bool done = false;
-        w.web->page()->runJavaScript(code, [&](const QVariant& v) {
-            out = v;
-            done = true;
-        });
-        for (int i = 0; i < 1000 && !done; ++i) QTest::qWait(10);
-        if (!done) qWarning("the page did not answer: %s", qPrintable(code.left(80)));
-        return out;
-    }
+    static QVariant js(DiroziVuv& w, const QString& code) { return windowtest::page_eval(w.web, code, 10000); }
     static void click(DiroziVuv& w, const QString& selector) {
         js(w, QStringLiteral("(function(){var e=document.querySelector(%1);if(e)e.click();return !!e;})()")
                   .arg(QString::fromStdString(json_quote(selector.toStdString()))));

@@ -13,6 +13,7 @@
 #include "shell/dirozivuv.h"
 #include "shell/web_bridge.h"
 #include "tests/peers/engine_main.h"
+#include "tests/shell/window_page.h"
 #include "tests/peers/feed_peer.h"
 
 using namespace pelamir;
@@ -260,16 +261,7 @@ private slots:
                                     .arg(i / 100.0)
                                     .arg(100 + i)
                                     .arg(70000 + i));
-        auto page = [&](const QString& code) {
-            QVariant out;
-            bool done = false;
-            w.web->page()->runJavaScript(code, [&](const QVariant& v) {
-                out = v;
-                done = true;
-            });
-            if (!QTest::qWaitFor([&] { return done; }, 5000)) return QString();
-            return out.toString();
-        };
+        auto page = [&](const QString& code) { return windowtest::page_eval(w.web, code).toString(); };
         QTRY_COMPARE_WITH_TIMEOUT(page("document.querySelector('#thm-grid [data-code=\"005930\"]').textContent"),
                                   QString("+2.99%"), 10000);
         QCOMPARE(page("document.querySelector('#thm-grid [data-value-code=\"005930\"]').textContent"), QString::fromUtf8("399억"));
