@@ -143,6 +143,18 @@ bool PageHarness::load(const QString& html) {
     return false;
 }
 
+QVariant PageHarness::run(const QString& code) {
+    const QVariant v = js(code);
+    if (!error_.isEmpty()) qWarning("%s", qUtf8Printable(error_));
+    return v;
+}
+
+QStringList PageHarness::texts(const QString& selector) {
+    return run(QStringLiteral("[].map.call(document.querySelectorAll(%1),function(e){return e.textContent;})")
+                   .arg(js_str(selector)))
+        .toStringList();
+}
+
 QVariant PageHarness::js(const QString& code, int timeout_ms) {
     error_.clear();
     const QString wrapped = QStringLiteral(

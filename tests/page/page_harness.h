@@ -115,6 +115,10 @@ public:
     // and returns an invalid value.
     QVariant js(const QString& code, int timeout_ms = 5000);
     QString str(const QString& code) { return js(code).toString(); }
+    // The same, printing a failure as a warning: what the page tests call.
+    QVariant run(const QString& code);
+    // The text of every element the selector matches, in document order.
+    QStringList texts(const QString& selector);
 
     // Waits until every bridge call the page made so far has arrived.
     bool flushBridge(int timeout_ms = 5000);

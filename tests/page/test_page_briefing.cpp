@@ -14,11 +14,7 @@ class TestPageBriefing : public QObject {
     Q_OBJECT
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        const QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     bool lit() { return js("document.getElementById('cbBriefing').classList.contains('briefing-new')").toBool(); }
 
 private slots:

@@ -32,11 +32,7 @@ class TestPageCharts : public QObject {
     Q_OBJECT
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     QString str(const QString& code) { return js(code).toString(); }
     // The texts the canvas was given since the last call, as "text@x,y".
     QStringList drawnTexts() {

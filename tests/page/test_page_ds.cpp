@@ -48,17 +48,9 @@ class TestPageDs : public QObject {
 
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        const QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     QString str(const QString& code) { return js(code).toString(); }
-    QStringList texts(const QString& selector) {
-        return js(QStringLiteral("[].map.call(document.querySelectorAll(%1),function(e){return e.textContent;})")
-                      .arg(js_str(selector)))
-            .toStringList();
-    }
+    QStringList texts(const QString& selector) { return h->texts(selector); }
     // Each session button as "name:classes".
     QStringList buttons() {
         return js("[].map.call(document.querySelectorAll('#dsSess button'),function(b){return b.textContent+':'+b.className;})")

@@ -36,17 +36,9 @@ class TestPageJournal : public QObject {
 
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        const QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     QString str(const QString& code) { return js(code).toString(); }
-    QStringList texts(const QString& selector) {
-        return js(QStringLiteral("[].map.call(document.querySelectorAll(%1),function(e){return e.textContent;})")
-                      .arg(js_str(selector)))
-            .toStringList();
-    }
+    QStringList texts(const QString& selector) { return h->texts(selector); }
     QStringList calls() {
         if (!h->flushBridge()) qWarning("bridge calls did not arrive");
         QStringList c = h->bridge().calls;

@@ -26,11 +26,7 @@ class TestPageLive : public QObject {
     Q_OBJECT
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     void update(const QString& json) { js(QStringLiteral("updateRealtime(%1)").arg(js_str(json))); }
     // DOM changes inside the table body during one update.
     int writesDuring(const QString& json) {

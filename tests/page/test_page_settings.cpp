@@ -32,11 +32,7 @@ class TestPageSettings : public QObject {
 private:
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        const QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     QString str(const QString& code) { return js(code).toString(); }
     void click(const char* id) { js(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id))); }
     void open() { click("btnSettings"); }

@@ -44,11 +44,7 @@ class TestPageShell : public QObject {
 private:
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        const QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     QString str(const QString& code) { return js(code).toString(); }
     // A container in the live panel that each test may fill; emptied before every test.
     void fixture(const QString& markup) {

@@ -67,17 +67,9 @@ class TestPageStats : public QObject {
 
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        const QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     QString str(const QString& code) { return js(code).toString(); }
-    QStringList texts(const QString& selector) {
-        return js(QStringLiteral("[].map.call(document.querySelectorAll(%1),function(e){return e.textContent;})")
-                      .arg(js_str(selector)))
-            .toStringList();
-    }
+    QStringList texts(const QString& selector) { return h->texts(selector); }
     void send(const Rows& rows) { js(list_script(rows)); }
     // The profit tab's rows the simulator and the weekday view read.
     void pfRows(const QString& json) { js(QStringLiteral("_pfRows=%1;").arg(json)); }

@@ -32,11 +32,7 @@ class TestPageTheme : public QObject {
     Q_OBJECT
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     QString str(const QString& code) { return js(code).toString(); }
     void topbar(const QString& json) { js(QStringLiteral("updateTopbar(%1)").arg(js_str(json))); }
     void cards(const QString& json) { js(QStringLiteral("updateTheme(%1)").arg(js_str(json))); }

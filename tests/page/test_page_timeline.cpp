@@ -66,17 +66,9 @@ class TestPageTimeline : public QObject {
 
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        const QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     QString str(const QString& code) { return js(code).toString(); }
-    QStringList texts(const QString& selector) {
-        return js(QStringLiteral("[].map.call(document.querySelectorAll(%1),function(e){return e.textContent;})")
-                      .arg(js_str(selector)))
-            .toStringList();
-    }
+    QStringList texts(const QString& selector) { return h->texts(selector); }
     void timeline(const QString& literal) { js("updateTimeline(" + literal + ")"); }
     void open(const QString& literal) { js("updateTimeline(" + literal + ");openTimelinePopup()"); }
     // The popup's tabs as hour:flags ("e" empty, "o" chosen).

@@ -44,17 +44,9 @@ class TestPageToday : public QObject {
 
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        const QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     QString str(const QString& code) { return js(code).toString(); }
-    QStringList texts(const QString& selector) {
-        return js(QStringLiteral("[].map.call(document.querySelectorAll(%1),function(e){return e.textContent;})")
-                      .arg(js_str(selector)))
-            .toStringList();
-    }
+    QStringList texts(const QString& selector) { return h->texts(selector); }
     // Whether each panel's body is shown, in order.
     QStringList shown() {
         return js("[].map.call(document.querySelectorAll('#tdAccWrap .td-body'),function(b){"

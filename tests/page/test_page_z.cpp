@@ -34,11 +34,7 @@ class TestPageZ : public QObject {
     Q_OBJECT
     PageHarness* h = nullptr;
 
-    QVariant js(const QString& code) {
-        QVariant v = h->js(code);
-        if (!h->error().isEmpty()) qWarning("%s", qUtf8Printable(h->error()));
-        return v;
-    }
+    QVariant js(const QString& code) { return h->run(code); }
     QString str(const QString& code) { return js(code).toString(); }
     // The clock the page reads from here on.
     void setNow(const QString& when) { js(QStringLiteral("window._fixedNow=%1;").arg(when)); }
