@@ -4,19 +4,19 @@
 
 namespace pelamir {
 
-GateSpec choose_gate(const VersionResult& v) {
-    GateSpec g;
+Gate choose_gate(const VersionResult& v) {
+    Gate g;
     if (!v.ver_ok && v.notice == QLatin1String("network_error")) {
-        g.kind = GateSpec::ConnectionFailure;
+        g.kind = Gate::ConnectionFailure;
         g.msg = QStringLiteral("서버에 연결할 수 없습니다.\n인터넷 연결을 확인하고 다시 시도해 주세요.");
         g.title = QStringLiteral("연결 실패");
         g.subtitle = QString();
         g.show_contact = false;
     } else if (v.is_emergency) {
-        g.kind = GateSpec::Emergency;
+        g.kind = Gate::Emergency;
         if (v.maint_msg.is_string()) g.msg = QString::fromStdString(v.maint_msg.get<std::string>());
     } else if (!v.ver_ok) {
-        g.kind = GateSpec::UpdateRequired;
+        g.kind = Gate::UpdateRequired;
         g.msg = QStringLiteral("현재 버전: v") + QString::fromUtf8(CURRENT_VERSION) +
                 QStringLiteral("  →  최신 버전: v") + v.latest_ver +
                 QStringLiteral("\n\n최신 버전을 설치해야 이용 가능합니다.");

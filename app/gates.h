@@ -8,13 +8,13 @@
 
 namespace pelamir {
 
-struct GateSpec {
+struct Gate {
     enum Kind { None, ConnectionFailure, Emergency, UpdateRequired };
     Kind kind = None;
     std::optional<QString> msg, title, subtitle;
     bool show_contact = true;
 };
 
-GateSpec choose_gate(const VersionResult& v);
+Gate choose_gate(const VersionResult& v);
 
 }  // namespace pelamir

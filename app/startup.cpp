@@ -46,8 +46,8 @@ int run_startup(int& argc, char** argv) {
     VersionResult v = check_version();
     THEME_ACCESS().slot[0] = v.theme_access;
 
-    GateSpec gate = choose_gate(v);
-    if (gate.kind != GateSpec::None) {
+    Gate gate = choose_gate(v);
+    if (gate.kind != Gate::None) {
         MaintenanceDialog::Args a;
         a.msg = gate.msg;
         a.title = gate.title;

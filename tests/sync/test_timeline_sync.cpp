@@ -28,9 +28,9 @@ LiveStock local_stock(const std::string& name) {
 }
 
 // "11:00=a,b; 12:00" -> a local timeline (an hour without "=" is an empty list).
-Timeline local_of(const QString& spec) {
+Timeline local_of(const QString& text) {
     Timeline t;
-    for (const QString& part : spec.split("; ", Qt::SkipEmptyParts)) {
+    for (const QString& part : text.split("; ", Qt::SkipEmptyParts)) {
         const QStringList kv = part.split('=');
         std::vector<LiveStock> stocks;
         if (kv.size() > 1)
