@@ -56,13 +56,6 @@ inline int bucket_of(int r, int v) {
     return 3;
 }
 
-int rise_score(double rate) { return rate >= 10.0 ? 3 : rate >= 5.0 ? 2 : 1; }
-
-int value_score(double value, double m_cap) {
-    if (m_cap >= 100000) return value >= 25000 ? 3 : value >= 10000 ? 2 : 1;
-    return value >= 10000 ? 3 : value >= 5000 ? 2 : 1;
-}
-
 // ---- codes by hash -------------------------------------------------------------
 
 inline uint64_t load_bytes(const char* p, size_t n) {
@@ -346,6 +339,13 @@ const char* zone_color(std::string_view zone) {
     if (zone == TRADE_ZONE) return "#818cf8";
     if (zone == "관찰 영역") return "#606060";
     return "#404040";
+}
+
+int rise_score(double rate) { return rate >= 10.0 ? 3 : rate >= 5.0 ? 2 : 1; }
+
+int value_score(double value, double m_cap) {
+    if (m_cap >= 100000) return value >= 25000 ? 3 : value >= 10000 ? 2 : 1;
+    return value >= 10000 ? 3 : value >= 5000 ? 2 : 1;
 }
 
 int live_bucket(int r, int v) { return bucket_of(r, v); }

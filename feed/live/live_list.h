@@ -157,6 +157,10 @@ struct LiveUpdate {
 
 // Zone colour of a server zone text ("#404040" for any other text).
 const char* zone_color(std::string_view zone);
+// The rise score of a rate and the trading-value score of a value at a
+// market cap, 1 to 3 each.
+int rise_score(double rate);
+int value_score(double value, double m_cap);
 // Sort bucket 0..3 from the two scores.
 int live_bucket(int r_s, int v_s);
 // True when the name holds a forbidden word (Latin letters compared in upper case).

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/numtext.h"
+#include "store/scoring.h"
 #include "tools/devpeer/market.h"
 
 namespace devpeer {
@@ -13,60 +14,7 @@ using pelamir::Json;
 
 namespace {
 
-// A few more names than the pick pool, some of which the live list's word
-// filter drops ("KB", "파워").
-const std::vector<Listing>& feed_pool() {
-    static const std::vector<Listing> pool = [] {
-        std::vector<Listing> p = listings();
-        p.push_back({"105560", "KB금융", 78400, 310000});
-        p.push_back({"322000", "파워로직스", 8450, 2900});
-        p.push_back({"950170", "한빛로보틱스", 24300, 4100});
-        p.push_back({"950180", "서해반도체", 15620, 6800});
-        p.push_back({"950190", "청람바이오", 41250, 9900});
-        p.push_back({"950200", "미래에너지솔루션", 33900, 12400});
-        return p;
-    }();
-    return pool;
-}
-
-// Pool indexes of the two stocks that reach the daily limit (in the robot and
-// the chip-equipment themes).
-constexpr size_t kLimitUpA = 23, kLimitUpB = 20;
-
 double seconds_of_day(const QDateTime& now) { return now.time().msecsSinceStartOfDay() / 1000.0; }
-
-// One stock's moment: the rate swings slowly around a level of its own, the
-// trading value grows through the day.
-struct Quote {
-    const Listing* l;
-    int price;
-    double rate;
-    double value;
-};
-
-Quote quote(size_t i, const QDateTime& now) {
-    const Listing& l = feed_pool()[i];
-    const quint64 seed = static_cast<quint64>(now.date().toJulianDay()) * 131 + i;
-    const double t = seconds_of_day(now);
-    const double level = -4 + noise(seed, 1) * 20;
-    const double swing = 1 + noise(seed, 2) * 5;
-    double rate = pelamir::round_to(level + swing * std::sin(t / (40 + noise(seed, 3) * 200) + noise(seed, 4) * 6), 2);
-    // Two theme stocks run up to the daily limit (+30%) and back now and then.
-    if (i == kLimitUpA || i == kLimitUpB)
-        rate = pelamir::round_to(std::min(30.0, 27 + 4.5 * std::sin(t / 150 + (i == kLimitUpA ? 0 : 2.5))), 2);
-    const int tick = l.base_price >= 100000 ? 100 : l.base_price >= 10000 ? 10 : 5;
-    const int price = static_cast<int>(std::llround(l.base_price * (1 + rate / 100) / tick)) * tick;
-    const double day = std::clamp((t - 9 * 3600) / (6.5 * 3600), 0.05, 1.0);
-    const double value = pelamir::round_to((300 + noise(seed, 5) * 14000) * day * (1 + std::max(rate, 0.0) / 15), 1);
-    return {&l, price, rate, value};
-}
-
-const char* zone_of(const Quote& q) {
-    if (q.rate >= 10 && q.value >= 1500) return "주력 영역";
-    if (q.rate >= 5 && q.value >= 800) return "매매 영역";
-    if (q.rate > 2) return "관찰 영역";
-    return "비매매 영역";
-}
 
 Json stock_json(const Quote& q, bool with_zone) {
     Json s = Json::object();
@@ -76,13 +24,13 @@ Json stock_json(const Quote& q, bool with_zone) {
     s["rate"] = q.rate;
     s["value"] = q.value;
     s["m_cap"] = q.l->m_cap;
-    if (with_zone) s["zone"] = zone_of(q);
+    if (with_zone) s["zone"] = server_zone(q);
     return s;
 }
 
 std::vector<Quote> by_value(const QDateTime& now) {
     std::vector<Quote> all;
-    for (size_t i = 0; i < feed_pool().size(); ++i) all.push_back(quote(i, now));
+    for (size_t i = 0; i < market_pool().size(); ++i) all.push_back(quote(i, now));
     std::stable_sort(all.begin(), all.end(), [](const Quote& a, const Quote& b) { return a.value > b.value; });
     return all;
 }
@@ -91,24 +39,6 @@ Json msg(const char* type) {
     Json m = Json::object();
     m["type"] = type;
     return m;
-}
-
-struct Theme {
-    const char* name;
-    const char* summary;
-    std::vector<size_t> members;  // indexes into the pool
-};
-const std::vector<Theme>& themes() {
-    static const std::vector<Theme> t = {
-        {"로봇", "휴머노이드 로봇 양산 기대감에 관련주 강세", {22, 23, 24, 58}},
-        {"반도체 장비", "HBM 증설 소식에 장비주 동반 상승", {6, 18, 19, 20, 28, 29, 59}},
-        {"2차전지", "리튬 가격 반등에 소재주 주목", {7, 8, 38, 39}},
-        {"방산", "수출 계약 기대감 지속", {11, 33, 34, 35}},
-        {"조선", "", {13, 17}},
-        {"바이오", "신약 기술이전 계약 체결", {9, 10, 25, 26, 27, 60}},
-        {"원전", "차세대 원전 수주 기대", {12, 14, 61}},
-    };
-    return t;
 }
 
 }  // namespace
@@ -120,7 +50,7 @@ Json feed_data(const QDateTime& now) {
     int major = 0, trade = 0;
     for (size_t i = 0; i < n; ++i) {
         stocks.push_back(stock_json(all[i], true));
-        const std::string z = zone_of(all[i]);
+        const std::string z = server_zone(all[i]);
         major += z == "주력 영역";
         trade += z == "매매 영역";
     }
@@ -162,7 +92,7 @@ Json feed_themes(const QDateTime& now) {
         double sum = 0;
         Json stocks = Json::array();
         for (size_t i : th.members) {
-            if (i >= feed_pool().size()) continue;
+            if (i >= market_pool().size()) continue;
             const Quote q = quote(i, now);
             sum += q.rate;
             Json s = Json::object();
@@ -186,7 +116,7 @@ Json feed_theme_rates(const QDateTime& now) {
     Json out = Json::array();
     for (const Theme& th : themes())
         for (size_t i : th.members) {
-            if (i >= feed_pool().size()) continue;
+            if (i >= market_pool().size()) continue;
             const Quote q = quote(i, now);
             Json u = msg("theme_rate_update");
             u["code"] = q.l->code;
@@ -205,26 +135,30 @@ Json feed_theme_rate_burst(const QDateTime& now, int rounds) {
     return out;
 }
 
-Json feed_today_stocks(const QDate& today) {
+// A day's picks as the server sends them.
+static Json server_picks(const QDate& day, bool with_edges) {
     Json stocks = Json::array();
-    const QDateTime close(today, QTime(15, 20));
-    for (const Quote& q : by_value(close)) {
-        const std::string z = zone_of(q);
-        if (z != "주력 영역" && z != "매매 영역") continue;
-        Json s = stock_json(q, false);
-        s["close"] = q.price;
+    for (const Pick& p : day_picks(day)) {
+        Json s = stock_json(p.q, false);
+        s["close"] = p.q.price;
         s.erase("price");
-        s["t_s"] = q.rate >= 10 ? 5 : 4;
-        s["zone"] = z;
-        s["size"] = q.l->m_cap >= 100000 ? "대형" : "중소형";
-        s["A107"] = static_cast<int>(q.price * 0.97);
-        s["A103"] = static_cast<int>(q.price * 0.94);
+        s["t_s"] = p.t_s;
+        s["zone"] = p.zone;
+        s["size"] = p.q.l->m_cap >= 100000 ? "대형" : "중소형";
+        if (with_edges) {
+            s["A107"] = static_cast<int>(p.q.price * 0.97);
+            s["A103"] = static_cast<int>(p.q.price * 0.94);
+        }
         stocks.push_back(s);
-        if (stocks.size() >= 5) break;
     }
+    return stocks;
+}
+
+Json feed_today_stocks(const QDateTime& now) {
     Json m = msg("today_stocks");
-    m["date"] = today.toString(Qt::ISODate).toStdString();
-    m["stocks"] = stocks;
+    m["date"] = now.date().toString(Qt::ISODate).toStdString();
+    // The server saves the day's picks at its close.
+    m["stocks"] = now.time() >= QTime(15, 30) ? server_picks(now.date(), true) : Json::array();
     return m;
 }
 
@@ -235,12 +169,7 @@ Json feed_all_close(const QDate& today) {
         d = d.addDays(-1);
         if (d.dayOfWeek() > 5) continue;
         ++n;
-        Json stocks = feed_today_stocks(d)["stocks"];
-        for (Json& s : stocks) {
-            s.erase("A107");
-            s.erase("A103");
-        }
-        data[d.toString(Qt::ISODate).toStdString()] = stocks;
+        data[d.toString(Qt::ISODate).toStdString()] = server_picks(d, false);
     }
     Json m = msg("all_close_data");
     m["data"] = data;
@@ -284,23 +213,52 @@ Json feed_ds_data(const QDate& date, int session) {
     return m;
 }
 
-static const Listing* find_listing(const std::string& code) {
-    for (const Listing& l : feed_pool())
-        if (code == l.code) return &l;
-    return nullptr;
+static bool pool_index(const std::string& code, size_t* index) {
+    const std::string bare = code.substr(0, code.find('_'));
+    for (size_t i = 0; i < market_pool().size(); ++i)
+        if (bare == market_pool()[i].code) {
+            *index = i;
+            return true;
+        }
+    return false;
 }
 
 Json feed_price(const Json& request, const QDateTime& now) {
     const std::string code = request.value("code", std::string());
-    const Listing* l = find_listing(code);
-    const quint64 seed = static_cast<quint64>(now.date().toJulianDay()) ^ std::hash<std::string>()(code);
-    const int base = l ? l->base_price : 10000;
+    const std::string saved = request.value("req_id", std::string());
     Json m = msg("price_result");
     m["code"] = code;
-    m["req_id"] = request.value("req_id", std::string());
+    m["req_id"] = saved;
     m["orig_code"] = request.value("orig_code", std::string());
-    m["price"] = base;
-    m["high"] = static_cast<int>(base * (1.0 + noise(seed, 1) * 0.08));
+    size_t i = 0;
+    if (!pool_index(code, &i)) {
+        const int base = 10000;
+        m["price"] = base;
+        m["high"] = static_cast<int>(base * (1.0 + noise(static_cast<quint64>(now.date().toJulianDay()), 1) * 0.08));
+        return m;
+    }
+    // The day the pick's next result stands for, as the client counts it
+    // (day 1, else day 2, however late it asks); today's for anything else.
+    QDate day = now.date();
+    const int count = pelamir::get_biz_days_diff(saved, now.date());
+    if (count >= 1) {
+        day = QDate::fromString(QString::fromStdString(saved), QStringLiteral("yyyy-M-d"));
+        for (int n = count == 1 ? 1 : 2; n > 0;) {
+            day = day.addDays(1);
+            if (day.dayOfWeek() <= 5) --n;
+        }
+    }
+    // That day's price and high so far; before its session nothing has traded.
+    const StockDay d(i, day);
+    const double sec = day < now.date() ? kCloseSec : std::min(seconds_of_day(now), static_cast<double>(kCloseSec));
+    if (sec < kOpenSec) {
+        m["price"] = quote(i, now).price;
+        m["high"] = 0;
+        return m;
+    }
+    const StockDay::Bar b = d.bar(kOpenSec, sec);
+    m["price"] = b.c;
+    m["high"] = b.h;
     return m;
 }
 
@@ -308,58 +266,23 @@ Json feed_price(const Json& request, const QDateTime& now) {
 
 namespace {
 
-const QTime kOpen(9, 0), kClose(15, 30);
-
-// The listing of a code as the program may send it (a market ending after "_").
-const Listing* chart_listing(const std::string& code, size_t* index) {
-    const std::string bare = code.substr(0, code.find('_'));
-    for (size_t i = 0; i < feed_pool().size(); ++i)
-        if (bare == feed_pool()[i].code) {
-            *index = i;
-            return &feed_pool()[i];
-        }
-    return nullptr;
-}
-
-// One day's bars from 09:00 up to `until` (the whole session when it is
-// later): the stock's rate level of that day with a slow swing and a little
-// noise, so that the bars end near the live list's price.
-Json day_candles(size_t i, const QDate& day, const QTime& until) {
-    const Listing& l = feed_pool()[i];
-    const quint64 seed = static_cast<quint64>(day.toJulianDay()) * 131 + i;  // the live list's seed
-    const double level = -4 + noise(seed, 1) * 20, swing = 1 + noise(seed, 2) * 5, phase = noise(seed, 4) * 6;
-    const int tick = l.base_price >= 100000 ? 100 : l.base_price >= 10000 ? 10 : 5;
-    auto price_at = [&](int sec, int salt) {
-        const double rate = level + swing * std::sin(sec / 2400.0 + phase) + (noise(seed, 1000 + salt) - 0.5) * 1.4;
-        return static_cast<int>(std::llround(l.base_price * (1 + rate / 100) / tick)) * tick;
-    };
+// One day's bars from 09:00 up to `until` (seconds of the day; the whole
+// session when it is later), the last one ending at the price of that moment.
+Json day_candles(size_t i, const QDate& day, double until) {
+    const StockDay d(i, day);
     Json bars = Json::array();
     const QString date = day.toString(QStringLiteral("yyyyMMdd"));
-    int c = price_at(kOpen.msecsSinceStartOfDay() / 1000, 0);
-    for (QTime t = kOpen; t < kClose && t < until; t = t.addSecs(300)) {
-        const int n = static_cast<int>(bars.size()), o = c;
-        c = price_at(t.addSecs(300).msecsSinceStartOfDay() / 1000, n + 1);
+    for (int t = kOpenSec; t < kCloseSec && t < until; t += 300) {
+        const StockDay::Bar b = d.bar(t, std::min<double>(t + 300, until));
         Json k = Json::object();
-        k["o"] = o;
-        const double wick = l.base_price * 0.004 / tick;
-        k["h"] = std::max(o, c) + tick * static_cast<int>(noise(seed, 3000 + n) * wick);
-        k["l"] = std::min(o, c) - tick * static_cast<int>(noise(seed, 5000 + n) * wick);
-        k["c"] = c;
-        k["t"] = (date + t.toString(QStringLiteral("HHmm"))).toStdString();
+        k["o"] = b.o;
+        k["h"] = b.h;
+        k["l"] = b.l;
+        k["c"] = b.c;
+        k["t"] = (date + QTime(0, 0).addSecs(t).toString(QStringLiteral("HHmm"))).toStdString();
         bars.push_back(k);
     }
     return bars;
-}
-
-// The day the charts show: today once its session has begun, else the day
-// before (the simulated market trades every day); and how far into it.
-QDate chart_day(const QDateTime& now, QTime* until) {
-    if (now.time() >= kOpen) {
-        *until = now.time();
-        return now.date();
-    }
-    *until = kClose;
-    return now.date().addDays(-1);
 }
 
 }  // namespace
@@ -369,14 +292,14 @@ Json feed_min_chart(const Json& request, const QDateTime& now) {
     Json m = msg("min_chart_result");
     m["req_id"] = request.is_object() ? request.value("req_id", Json("")) : Json("");
     size_t i = 0;
-    if (!chart_listing(code, &i)) {
+    if (!pool_index(code, &i)) {
         m["candles"] = Json::array();
         return m;
     }
-    // The end of the day before, then the day itself.
-    QTime until;
-    const QDate day = chart_day(now, &until);
-    Json before = day_candles(i, day.addDays(-1), kClose), candles = Json::array();
+    // The end of the day before, then the day the market shows.
+    double until = 0;
+    const QDate day = market_day(now, &until);
+    Json before = day_candles(i, day.addDays(-1), kCloseSec), candles = Json::array();
     for (size_t k = before.size() > 30 ? before.size() - 30 : 0; k < before.size(); ++k) candles.push_back(before[k]);
     for (const Json& k : day_candles(i, day, until)) candles.push_back(k);
     m["candles"] = candles;
@@ -386,24 +309,19 @@ Json feed_min_chart(const Json& request, const QDateTime& now) {
 Json edge_chart_reply(const std::string& code, const QDateTime& now) {
     Json r = Json::object();
     size_t i = 0;
-    if (!chart_listing(code, &i)) {
+    if (!pool_index(code, &i)) {
         r["found"] = false;
         return r;
     }
-    QTime until;
-    const QDate day = chart_day(now, &until);
-    const Json prev = day_candles(i, day.addDays(-1), kClose);
-    int h = 0, l = 0;
-    for (const Json& k : prev) {
-        h = std::max(h, k["h"].get<int>());
-        l = l == 0 ? k["l"].get<int>() : std::min(l, k["l"].get<int>());
-    }
+    double until = 0;
+    const QDate day = market_day(now, &until);
+    const StockDay::Bar prev = StockDay(i, day.addDays(-1)).session();
     r["found"] = true;
     r["code"] = code;
     r["candles"] = day_candles(i, day, until);
-    r["prev_h"] = h;
-    r["prev_l"] = l;
-    r["prev_c"] = prev.empty() ? 0 : prev.back()["c"].get<int>();
+    r["prev_h"] = prev.h;
+    r["prev_l"] = prev.l;
+    r["prev_c"] = prev.c;
     return r;
 }
 
@@ -464,7 +382,7 @@ void FeedServer::_on_text(QWebSocket* ws, const QString& text) {
         return;
     }
     if (type == "request_today_stocks") {
-        _send(ws, feed_today_stocks(now.date()));
+        _send(ws, feed_today_stocks(now));
         // The server's closing data of the past days follows once per connection.
         _send(ws, feed_all_close(now.date()));
     }

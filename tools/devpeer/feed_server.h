@@ -44,12 +44,18 @@ pelamir::Json feed_themes(const QDateTime& now);          // "theme_ranking"
 pelamir::Json feed_theme_rates(const QDateTime& now);     // list of "theme_rate_update"
 // `rounds` rounds of every theme stock's update, the last round the values at `now`.
 pelamir::Json feed_theme_rate_burst(const QDateTime& now, int rounds);
-pelamir::Json feed_today_stocks(const QDate& today);      // "today_stocks"
+// "today_stocks": the picks the server saved today, which it does at the close.
+pelamir::Json feed_today_stocks(const QDateTime& now);
 pelamir::Json feed_ds_saved(const DsDay& day, const QDateTime& now);  // "ds_saved"
 pelamir::Json feed_ds_data(const QDate& date, int session);           // "ds_data"
 pelamir::Json feed_all_close(const QDate& today);         // "all_close_data": the last five business days
-pelamir::Json feed_price(const pelamir::Json& request, const QDateTime& now);      // "price_result"
+// "price_result": the price and high of the day whose result the pick saved
+// on the request's "req_id" stands for next (day 1, else day 2), so far when
+// that day is today (a high of 0 before its session); today's for any other.
+pelamir::Json feed_price(const pelamir::Json& request, const QDateTime& now);
 pelamir::Json feed_min_chart(const pelamir::Json& request, const QDateTime& now);  // "min_chart_result"
+// The charts show the day the market shows (market_day): its 5-minute bars up
+// to the moment, the last one ending at the live price.
 // The data server's "/m/edge_chart" reply for a code: the day's 5-minute bars
 // and the day before's high, low and close.
 pelamir::Json edge_chart_reply(const std::string& code, const QDateTime& now);

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
+#include <unordered_map>
 
 #include "app/numtext.h"
+#include "feed/live/live_list.h"
 
 namespace devpeer {
 
@@ -42,6 +46,33 @@ const std::vector<Listing>& listings() {
     return pool;
 }
 
+const std::vector<Listing>& market_pool() {
+    static const std::vector<Listing> pool = [] {
+        std::vector<Listing> p = listings();
+        p.push_back({"105560", "KB금융", 78400, 310000});
+        p.push_back({"322000", "파워로직스", 8450, 2900});
+        p.push_back({"950170", "한빛로보틱스", 24300, 4100});
+        p.push_back({"950180", "서해반도체", 15620, 6800});
+        p.push_back({"950190", "청람바이오", 41250, 9900});
+        p.push_back({"950200", "미래에너지솔루션", 33900, 12400});
+        return p;
+    }();
+    return pool;
+}
+
+const std::vector<Theme>& themes() {
+    static const std::vector<Theme> t = {
+        {"로봇", "휴머노이드 로봇 양산 기대감에 관련주 강세", {22, 23, 24, 58}},
+        {"반도체 장비", "HBM 증설 소식에 장비주 동반 상승", {6, 18, 19, 20, 28, 29, 59}},
+        {"2차전지", "리튬 가격 반등에 소재주 주목", {7, 8, 38, 39}},
+        {"방산", "수출 계약 기대감 지속", {11, 33, 34, 35}},
+        {"조선", "", {13, 17}},
+        {"바이오", "신약 기술이전 계약 체결", {9, 10, 25, 26, 27, 60}},
+        {"원전", "차세대 원전 수주 기대", {12, 14, 61}},
+    };
+    return t;
+}
+
 double noise(quint64 seed, quint64 salt) {
     quint64 x = seed * 0x9E3779B97F4A7C15ull ^ (salt + 0x632BE59BD9B4E019ull);
     x ^= x >> 33;
@@ -62,6 +93,275 @@ static QDate next_business(QDate d, int n) {
     return d;
 }
 
+// ---- the day-to-day level -------------------------------------------------------
+//
+// A stock's close of day d is its base price times exp(L(d)), with L(d) the
+// sum of its moves M over the last kWindow days, weighted 1, 1 - 1/W, ... :
+// the close-to-close change of a day is that day's move less the mean of the
+// kWindow moves before it, so prices swing about their base rather than
+// drift away. A move is drawn per stock and day; every day one or two stocks
+// run to the daily limit (one of them a theme's), their move making up for
+// that pull.
+
+namespace {
+
+constexpr int kWindow = 60;
+constexpr double kLimitRun = 1.2985;  // a limit run's close against the day before's
+
+quint64 day_seed(size_t i, qint64 jd) { return static_cast<quint64>(jd) * 131 + i; }
+
+bool is_fund(size_t i) { return i >= kFirstFund && i < kEndFunds; }
+bool can_be_picked(size_t i) { return !is_fund(i) && !pelamir::is_forbidden_name(market_pool()[i].name); }
+
+// The stocks that run to the limit on day jd, companies under 10 trillion
+// won: one of the themes' every day, on every other day one more (the first
+// again when there is none).
+std::pair<size_t, size_t> runners(qint64 jd) {
+    static const std::pair<std::vector<size_t>, std::vector<size_t>> pools = [] {
+        auto fits = [](size_t i) { return can_be_picked(i) && market_pool()[i].m_cap < 100000; };
+        std::vector<size_t> themed, all;
+        for (const Theme& t : themes())
+            for (size_t i : t.members)
+                if (fits(i) && std::find(themed.begin(), themed.end(), i) == themed.end()) themed.push_back(i);
+        std::sort(themed.begin(), themed.end());
+        for (size_t i = 0; i < market_pool().size(); ++i)
+            if (fits(i)) all.push_back(i);
+        return std::make_pair(themed, all);
+    }();
+    const quint64 s = static_cast<quint64>(jd) * 7 + 3;
+    const size_t a = pools.first[static_cast<size_t>(noise(s, 1) * pools.first.size())];
+    if (noise(s, 3) < 0.5) return {a, a};
+    size_t b = pools.second[static_cast<size_t>(noise(s, 2) * pools.second.size())];
+    if (b == a) b = pools.second[(static_cast<size_t>(noise(s, 2) * pools.second.size()) + 1) % pools.second.size()];
+    return {a, b};
+}
+bool is_runner(size_t i, qint64 jd) {
+    const auto r = runners(jd);
+    return i == r.first || i == r.second;
+}
+
+// The place of company i in day jd's draw (remembered by the thread).
+int day_rank(size_t i, qint64 jd) {
+    thread_local std::unordered_map<qint64, std::vector<int>> known;
+    auto hit = known.find(jd);
+    if (hit == known.end()) {
+        if (known.size() > 4000) known.clear();
+        const quint64 day = static_cast<quint64>(jd) * 977 + 11;
+        std::vector<int> ranks(market_pool().size(), 0);
+        for (size_t a = 0; a < ranks.size(); ++a)
+            for (size_t b = 0; b < ranks.size(); ++b) ranks[a] += !is_fund(b) && noise(day, b) < noise(day, a);
+        hit = known.emplace(jd, std::move(ranks)).first;
+    }
+    return hit->second[i];
+}
+
+// The drawn move of a day, in percent. The companies are ranked afresh each
+// day: the first few rise a lot, more of them some, about as many fall, so
+// that every day has as many rises as the next. Funds move little.
+double drawn_move(size_t i, qint64 jd) {
+    const quint64 s = day_seed(i, jd);
+    const double x = noise(s, 11);
+    if (is_fund(i)) return (noise(s, 10) - 0.5) * 6;
+    const int rank = day_rank(i, jd);
+    if (rank < 2) return 10 + 15 * x;
+    if (rank < 8) return 5 + 3.5 * x;
+    if (rank < 24) return 0.5 + 5 * x;
+    if (rank < 43) return -0.3 - 4.7 * x;
+    return -5 - 5 * x;
+}
+
+// The move M of a day in log terms. A limit run's makes up for the pull of
+// the moves before it, taken three runs deep (closer than a won).
+double move(size_t i, qint64 jd, int depth = 3) {
+    if (!is_runner(i, jd)) return std::log1p(drawn_move(i, jd) / 100);
+    double pull = 0;
+    for (int k = 1; depth > 0 && k <= kWindow; ++k) pull += move(i, jd - k, depth - 1);
+    return std::log(kLimitRun) + pull / kWindow;
+}
+
+int tick_of(const Listing& l) { return l.base_price >= 100000 ? 100 : l.base_price >= 10000 ? 10 : 5; }
+int on_tick(double price, int tick) { return static_cast<int>(std::llround(price / tick)) * tick; }
+
+// The closes of days jd - 1 and jd (remembered by the thread).
+std::pair<int, int> closes(size_t i, qint64 jd) {
+    thread_local std::unordered_map<quint64, std::pair<int, int>> known;
+    const quint64 key = static_cast<quint64>(jd) * 1024 + i;
+    const auto hit = known.find(key);
+    if (hit != known.end()) return hit->second;
+    if (known.size() > 100000) known.clear();
+    double m[kWindow + 1];
+    for (int k = 0; k <= kWindow; ++k) m[k] = move(i, jd - k);
+    double now = 0, before = 0;
+    for (int k = 0; k < kWindow; ++k) {
+        now += (1 - static_cast<double>(k) / kWindow) * m[k];
+        before += (1 - static_cast<double>(k) / kWindow) * m[k + 1];
+    }
+    const Listing& l = market_pool()[i];
+    const std::pair<int, int> c{on_tick(l.base_price * std::exp(before), tick_of(l)), on_tick(l.base_price * std::exp(now), tick_of(l))};
+    known.emplace(key, c);
+    return c;
+}
+
+// The share of a day's trading value done by `u` (0..1 of the session): brisk
+// at the opening, steady through the day, busier again towards the closing.
+double traded_share(double u) {
+    u = std::clamp(u, 0.0, 1.0);
+    return 0.35 * (1 - std::pow(1 - u, 4)) + 0.45 * u + 0.2 * std::pow(u, 4);
+}
+
+constexpr int kStep = 30;                                 // seconds between the path's points
+constexpr int kPoints = (kCloseSec - kOpenSec) / kStep;  // the last point is the close
+
+}  // namespace
+
+StockDay::StockDay(size_t index, const QDate& day) : _l(&market_pool()[index]) {
+    const qint64 jd = day.toJulianDay();
+    _seed = day_seed(index, jd);
+    _tick = tick_of(*_l);
+    std::tie(_ref, _close) = closes(index, jd);
+    _hi_limit = static_cast<int>(std::floor(_ref * 1.3 / _tick)) * _tick;
+    _lo_limit = static_cast<int>(std::ceil(_ref * 0.7 / _tick)) * _tick;
+    _close_rate = (static_cast<double>(_close) / _ref - 1) * 100;
+    _runner = is_runner(index, jd);
+
+    // The day's trading value: the stock's usual share of its market value
+    // changing hands, many times that on a day of a big move, at most 1.5
+    // times its market value and 2.5 to 5 trillion won.
+    const bool large = _l->m_cap >= 100000;
+    const double usual = noise(index * 977 + 5, 1), busy = 0.7 + 0.6 * noise(_seed, 20);
+    const double turnover = is_fund(index) ? 0.04 + 0.08 * usual : large ? 0.002 + 0.006 * usual : 0.006 + 0.019 * usual;
+    const double up = std::max(_close_rate, 0.0), down = std::max(-_close_rate, 0.0);
+    const double heat = 1 + std::pow(up / 2, 2.2) + std::pow(down / 8, 1.5);
+    const double most = std::min(1.5 * _l->m_cap, 25000 + 25000 * noise(_seed, 29));
+    _value = _runner ? most * (0.5 + 0.4 * busy) : std::min(most, _l->m_cap * turnover * busy * heat);
+
+    // The opening: part of the day's move, or a little either way.
+    _open_rate = _close_rate * (_runner ? 0.1 + 0.4 * noise(_seed, 21) : 0.25 + 0.5 * noise(_seed, 21)) + (_runner ? 0 : (noise(_seed, 22) - 0.5) * 2);
+    _open = std::clamp(on_tick(_ref * (1 + _open_rate / 100), _tick), _lo_limit, _hi_limit);
+    // On the two business days after a strong close the stock opens at that
+    // close or above it (past the daily limit, should it have fallen that far).
+    for (int k = 1; weekday(day) && k <= 4; ++k) {
+        const QDate d0 = day.addDays(-k);
+        if (next_business(d0, 1) != day && next_business(d0, 2) != day) continue;
+        const auto c = closes(index, jd - k);
+        if (c.second >= c.first * 1.05) _open = std::max(_open, c.second);
+    }
+    _hi_limit = std::max(_hi_limit, _open);
+    _open_rate = (static_cast<double>(_open) / _ref - 1) * 100;
+
+    const double calm = is_fund(index) ? 0.3 : 1;
+    _shape = 0.2 + 0.7 * noise(_seed, 23);  // most of a move comes in the morning
+    _swing = (0.5 + 2.5 * noise(_seed, 24)) * calm;
+    _cycles = 0.5 + 3.5 * noise(_seed, 25);
+    _phase = 6.283185307179586 * noise(_seed, 26);
+    _jitter = (0.2 + 0.5 * noise(_seed, 27)) * calm;
+    _lock = 0.15 + 0.65 * noise(_seed, 28);
+}
+
+int StockDay::_point(int k) const {
+    if (k <= 0) return _open;
+    if (k >= kPoints) return _close;
+    const double u = static_cast<double>(k) / kPoints;
+    const double jitter = _jitter * (noise(_seed, 100 + static_cast<quint64>(k)) - 0.5) * 2;
+    if (_runner) {
+        // A limit run: up to the close, where it stays.
+        if (u >= _lock) return _close;
+        const double r = _open_rate + (_close_rate - _open_rate) * std::pow(u / _lock, 1.3) + jitter * (1 - u / _lock);
+        return std::clamp(on_tick(_ref * (1 + r / 100), _tick), _lo_limit, _close);
+    }
+    const double r = _open_rate + (_close_rate - _open_rate) * std::pow(u, _shape) +
+                     _swing * std::sin(3.141592653589793 * u) * std::sin(6.283185307179586 * _cycles * u + _phase) + jitter;
+    return std::clamp(on_tick(_ref * (1 + r / 100), _tick), _lo_limit, _hi_limit);
+}
+
+int StockDay::price_at(double sec) const {
+    const double x = (std::clamp(sec, static_cast<double>(kOpenSec), static_cast<double>(kCloseSec)) - kOpenSec) / kStep;
+    const int k = static_cast<int>(std::floor(x));
+    if (k >= kPoints) return _close;
+    const int a = _point(k), b = _point(k + 1);
+    return on_tick(a + (b - a) * (x - k), _tick);
+}
+
+double StockDay::rate_of(int price) const { return pelamir::round_to((price - _ref) * 100.0 / _ref, 2); }
+
+double StockDay::value_at(double sec) const {
+    return _value * traded_share((sec - kOpenSec) / (kCloseSec - kOpenSec));
+}
+
+StockDay::Bar StockDay::bar(double from, double to) const {
+    from = std::clamp(from, static_cast<double>(kOpenSec), static_cast<double>(kCloseSec));
+    to = std::clamp(to, from, static_cast<double>(kCloseSec));
+    Bar b{price_at(from), 0, 0, price_at(to)};
+    b.h = std::max(b.o, b.c);
+    b.l = std::min(b.o, b.c);
+    // Between two points prices lie on their line: the extremes are at points.
+    for (int k = static_cast<int>(std::ceil((from - kOpenSec) / kStep)); k * kStep + kOpenSec <= to; ++k) {
+        const int p = _point(k);
+        b.h = std::max(b.h, p);
+        b.l = std::min(b.l, p);
+    }
+    return b;
+}
+
+QDate market_day(const QDateTime& now, double* sec) {
+    const double s = now.time().msecsSinceStartOfDay() / 1000.0;
+    if (s < kOpenSec) {
+        *sec = kCloseSec;
+        return now.date().addDays(-1);
+    }
+    *sec = std::min(s, static_cast<double>(kCloseSec));
+    return now.date();
+}
+
+Quote quote(size_t index, const QDateTime& now) {
+    double sec = 0;
+    const StockDay day(index, market_day(now, &sec));
+    const int price = day.price_at(sec);
+    return {&day.listing(), price, day.rate_of(price), pelamir::round_to(day.value_at(sec), 1)};
+}
+
+const char* server_zone(const Quote& q) {
+    static const char* const zones[4] = {"주력 영역", "매매 영역", "관찰 영역", "비매매 영역"};
+    if (pelamir::is_forbidden_name(q.l->name)) return zones[3];
+    return zones[pelamir::live_bucket(pelamir::rise_score(q.rate), pelamir::value_score(q.value, q.l->m_cap))];
+}
+
+int total_score(const Quote& q) { return pelamir::rise_score(q.rate) + pelamir::value_score(q.value, q.l->m_cap); }
+
+std::vector<Pick> day_picks(const QDate& day) {
+    std::vector<Pick> picks;
+    if (!weekday(day)) return picks;
+    const QDateTime close(day, QTime(15, 30));
+    for (size_t i = 0; i < market_pool().size(); ++i) {
+        if (!can_be_picked(i)) continue;
+        const Quote q = quote(i, close);
+        const char* zone = server_zone(q);
+        if (std::strcmp(zone, "주력 영역") && std::strcmp(zone, "매매 영역")) continue;
+        picks.push_back({i, q, total_score(q), zone});
+    }
+    // As the live list orders them: by the two scores' bucket, then the higher rate first.
+    auto bucket = [](const Pick& p) {
+        return pelamir::live_bucket(pelamir::rise_score(p.q.rate), pelamir::value_score(p.q.value, p.q.l->m_cap));
+    };
+    std::stable_sort(picks.begin(), picks.end(), [&](const Pick& a, const Pick& b) {
+        const int x = bucket(a), y = bucket(b);
+        return x != y ? x < y : a.q.rate > b.q.rate;
+    });
+    return picks;
+}
+
+// A stock's high of a day's whole session (remembered by the thread).
+static int session_high(size_t i, const QDate& day) {
+    thread_local std::unordered_map<quint64, int> known;
+    const quint64 key = static_cast<quint64>(day.toJulianDay()) * 1024 + i;
+    const auto hit = known.find(key);
+    if (hit != known.end()) return hit->second;
+    if (known.size() > 100000) known.clear();
+    const int h = StockDay(i, day).session().h;
+    known.emplace(key, h);
+    return h;
+}
+
 pelamir::Json pick_records(const QDate& today, int days) {
     using pelamir::Json;
     Json records = Json::array();
@@ -72,33 +372,29 @@ pelamir::Json pick_records(const QDate& today, int days) {
         if (weekday(d)) dates.push_back(d);
     }
     for (const QDate& day : dates) {
-        const quint64 seed = static_cast<quint64>(day.toJulianDay());
-        const int count = 3 + static_cast<int>(noise(seed, 1) * 3);
-        for (int i = 0; i < count; ++i) {
-            const auto& l = listings()[static_cast<size_t>(noise(seed, 10 + i) * 40)];  // no funds among picks
-            const double rate = 4.0 + std::floor(noise(seed, 20 + i) * 2400) / 100.0;
-            const int close = static_cast<int>(l.base_price * (0.8 + 0.4 * noise(seed, 30 + i)) / 10) * 10;
-            const bool large = l.m_cap >= 100000;
+        for (const Pick& p : day_picks(day)) {
+            const int close = p.q.price;
+            const bool large = p.q.l->m_cap >= 100000;
             Json r = Json::object();
             r["저장일"] = day.toString(Qt::ISODate).toStdString();
-            r["종목코드"] = l.code;
-            r["종목명"] = l.name;
+            r["종목코드"] = p.q.l->code;
+            r["종목명"] = p.q.l->name;
             r["종가"] = close;
-            r["등락률"] = pelamir::number_text(pelamir::round_to(rate, 2)) + "%";
-            r["거래대금억"] = static_cast<int>(600 + noise(seed, 40 + i) * 9000);
-            r["시가총액억"] = l.m_cap;
-            // The day's first pick is a 6-point main-zone pick, so the today
-            // tab's rise section has a row whichever day is the newest.
-            r["총점"] = i == 0 ? 6 : 3 + static_cast<int>(noise(seed, 50 + i) * 4);
-            r["영역"] = i == 0 || noise(seed, 60 + i) < 0.5 ? "주력 영역" : "매매 영역";
+            r["등락률"] = pelamir::number_text(p.q.rate) + "%";
+            r["거래대금억"] = static_cast<int>(std::lround(p.q.value));
+            r["시가총액억"] = p.q.l->m_cap;
+            r["총점"] = p.t_s;
+            r["영역"] = p.zone;
             r["규모"] = large ? "대형" : "중소형";
             r["1차엣지"] = static_cast<int>(close * 0.97);
             r["2차엣지"] = static_cast<int>(close * 0.94);
+            // The highs of the two business days after, where they are over.
             std::string results[7];
             double best = -1e9;
             for (int k = 1; k <= 2; ++k) {
-                if (next_business(day, k) > today || (next_business(day, k) == today)) continue;
-                const int high = static_cast<int>(close * (0.99 + noise(seed, 70 + 10 * k + i) * 0.09));
+                const QDate on = next_business(day, k);
+                if (on >= today) continue;
+                const int high = session_high(p.index, on);
                 const double ret = pelamir::round_to((high - close) * 100.0 / close, 2);
                 best = std::max(best, ret);
                 results[k - 1] = std::to_string(high);
@@ -130,7 +426,7 @@ struct TimelineStock {
 };
 
 const Listing* listing_of(const std::string& code) {
-    for (const Listing& l : listings())
+    for (const Listing& l : market_pool())
         if (code == l.code) return &l;
     return nullptr;
 }
@@ -169,7 +465,7 @@ pelamir::Json day_timeline(const QDate& day, const QDateTime& now) {
                         r.value("영역", std::string()) == "주력 영역", true});
     }
     for (quint64 k = 0; pool.size() < 9 && k < 40; ++k) {
-        const Listing* l = &listings()[static_cast<size_t>(noise(seed, 400 + k) * 40)];
+        const Listing* l = &market_pool()[static_cast<size_t>(noise(seed, 400 + k) * 40)];
         bool known = false;
         for (const TimelineStock& s : pool) known = known || s.listing == l;
         if (known) continue;
