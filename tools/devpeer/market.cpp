@@ -158,16 +158,17 @@ int day_rank(size_t i, qint64 jd) {
 // The drawn move of a day, in percent. The companies are ranked afresh each
 // day: the first few rise a lot, more of them some, about as many fall, so
 // that every day has as many rises as the next. Funds move little.
-double drawn_move(size_t i, qint64 jd) {
-    const quint64 s = day_seed(i, jd);
-    const double x = noise(s, 11);
-    if (is_fund(i)) return (noise(s, 10) - 0.5) * 6;
-    const int rank = day_rank(i, jd);
+double move_at_place(int rank, double x) {
     if (rank < 2) return 10 + 15 * x;
     if (rank < 8) return 5 + 3.5 * x;
     if (rank < 24) return 0.5 + 5 * x;
     if (rank < 43) return -0.3 - 4.7 * x;
     return -5 - 5 * x;
+}
+double drawn_move(size_t i, qint64 jd) {
+    const quint64 s = day_seed(i, jd);
+    if (is_fund(i)) return (noise(s, 10) - 0.5) * 6;
+    return move_at_place(day_rank(i, jd), noise(s, 11));
 }
 
 // The move M of a day in log terms. A limit run's makes up for the pull of
@@ -181,6 +182,35 @@ double move(size_t i, qint64 jd, int depth = 3) {
 
 int tick_of(const Listing& l) { return l.base_price >= 100000 ? 100 : l.base_price >= 10000 ? 10 : 5; }
 int on_tick(double price, int tick) { return static_cast<int>(std::llround(price / tick)) * tick; }
+
+// What L comes to on average for stock i, so that its prices swing about its
+// base price: the mean move, a limit run's included, times the weights' sum.
+double usual_level(size_t i) {
+    static const std::vector<double> levels = [] {
+        // The mean drawn move of a company, over the draw's places and spans.
+        int places = 0;
+        for (size_t i = 0; i < market_pool().size(); ++i) places += !is_fund(i);
+        double drawn = 0;
+        const int steps = 100;
+        for (int r = 0; r < places; ++r)
+            for (int k = 0; k < steps; ++k) drawn += std::log1p(move_at_place(r, (k + 0.5) / steps) / 100) / places / steps;
+        // How often each stock runs to the limit, over many days.
+        std::vector<double> runs(market_pool().size(), 0);
+        const int days = 4000;
+        for (qint64 jd = 0; jd < days; ++jd) {
+            const auto r = runners(2460000 + jd);
+            runs[r.first] += 1.0 / days;
+            if (r.second != r.first) runs[r.second] += 1.0 / days;
+        }
+        std::vector<double> out;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const double p = runs[i], mean = is_fund(i) ? 0 : (p * std::log(kLimitRun) + (1 - p) * drawn) / (1 - p);
+            out.push_back(mean * (kWindow + 1) / 2);
+        }
+        return out;
+    }();
+    return levels[i];
+}
 
 // The closes of days jd - 1 and jd (remembered by the thread).
 std::pair<int, int> closes(size_t i, qint64 jd) {
@@ -197,7 +227,8 @@ std::pair<int, int> closes(size_t i, qint64 jd) {
         before += (1 - static_cast<double>(k) / kWindow) * m[k + 1];
     }
     const Listing& l = market_pool()[i];
-    const std::pair<int, int> c{on_tick(l.base_price * std::exp(before), tick_of(l)), on_tick(l.base_price * std::exp(now), tick_of(l))};
+    const double base = l.base_price * std::exp(-usual_level(i));
+    const std::pair<int, int> c{on_tick(base * std::exp(before), tick_of(l)), on_tick(base * std::exp(now), tick_of(l))};
     known.emplace(key, c);
     return c;
 }
@@ -238,13 +269,15 @@ StockDay::StockDay(size_t index, const QDate& day) : _l(&market_pool()[index]) {
     // The opening: part of the day's move, or a little either way.
     _open_rate = _close_rate * (_runner ? 0.1 + 0.4 * noise(_seed, 21) : 0.25 + 0.5 * noise(_seed, 21)) + (_runner ? 0 : (noise(_seed, 22) - 0.5) * 2);
     _open = std::clamp(on_tick(_ref * (1 + _open_rate / 100), _tick), _lo_limit, _hi_limit);
-    // On the two business days after a strong close the stock opens at that
-    // close or above it (past the daily limit, should it have fallen that far).
-    for (int k = 1; weekday(day) && k <= 4; ++k) {
+    // Up to the second business day after a strong close of a business day
+    // the stock opens at that close or a little above it (past the daily
+    // limit, should it have fallen that far).
+    for (int k = 1; k <= 4; ++k) {
         const QDate d0 = day.addDays(-k);
-        if (next_business(d0, 1) != day && next_business(d0, 2) != day) continue;
+        if (!weekday(d0) || day > next_business(d0, 2)) continue;
         const auto c = closes(index, jd - k);
-        if (c.second >= c.first * 1.05) _open = std::max(_open, c.second);
+        if (c.second >= c.first * 1.05)
+            _open = std::max({_open, c.second, on_tick(c.second * (1 + 0.015 * noise(_seed, 30 + k)), _tick)});
     }
     _hi_limit = std::max(_hi_limit, _open);
     _open_rate = (static_cast<double>(_open) / _ref - 1) * 100;
@@ -264,9 +297,11 @@ int StockDay::_point(int k) const {
     const double u = static_cast<double>(k) / kPoints;
     const double jitter = _jitter * (noise(_seed, 100 + static_cast<quint64>(k)) - 0.5) * 2;
     if (_runner) {
-        // A limit run: up to the close, where it stays.
+        // A limit run: up to the close in fits and starts, and there it stays.
         if (u >= _lock) return _close;
-        const double r = _open_rate + (_close_rate - _open_rate) * std::pow(u / _lock, 1.3) + jitter * (1 - u / _lock);
+        const double v = u / _lock;
+        const double r = _open_rate + (_close_rate - _open_rate) * std::pow(v, 1.3) +
+                         _swing * std::sin(3.141592653589793 * v) * std::sin(6.283185307179586 * (_cycles + 1) * v + _phase) + jitter;
         return std::clamp(on_tick(_ref * (1 + r / 100), _tick), _lo_limit, _close);
     }
     const double r = _open_rate + (_close_rate - _open_rate) * std::pow(u, _shape) +

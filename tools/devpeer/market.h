@@ -41,8 +41,8 @@ double noise(quint64 seed, quint64 salt);
 constexpr int kOpenSec = 9 * 3600, kCloseSec = 15 * 3600 + 30 * 60;
 
 // One stock's session of one day. It opens near the day before's close (at
-// that close or above it on the two business days after a strong close, so
-// that a pick made then trades at its price again), moves along a path of
+// a strong close or above it up to the second business day after, so that a
+// pick made then trades at its price again), moves along a path of
 // points 30 s apart and ends at the day's close; prices between two points
 // lie on the line between them. Its trading value grows through the session
 // from 0 to the day's whole.
