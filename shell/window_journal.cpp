@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QThread>
 #include <QTime>
-#include <cstdio>
 #include <exception>
 
 #include "app/config.h"
+#include "app/debuglog.h"
 #include "app/print.h"
 #include "shell/dirozivuv.h"
 #include "shell/journal_file.h"
@@ -34,9 +34,9 @@ void DiroziVuv::load_journal_async() {
                                    QStringLiteral(")");
             life->run([&] { win->run_js(script); });
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "journal load: %s\n", e.what());
+            error_output(std::string("journal load: ") + e.what());
         } catch (...) {
-            std::fprintf(stderr, "journal load failed\n");
+            error_output("journal load failed");
         }
     });
     _jnl_threads << t;

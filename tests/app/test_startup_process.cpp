@@ -297,6 +297,45 @@ private slots:
         for (const QString& f : others) QVERIFY2(QFile::exists(f), qPrintable(f));
     }
 
+    // A feed whose frames have members of the wrong kind, 50 a second: each
+    // fails in its handler, and standard error holds each error's trace once
+    // per repeat window and a line with its count, not a trace per frame.
+    void wrongTypedFeedKeepsStandardErrorBounded() {
+        FeedPeer feed;
+        QTimer timer;
+        const QStringList frames = {R"({"type":"all_close_data","data":{"x":1}})",
+                                    R"({"type":"data","stocks":[{"code":1,"name":2,"price":"x","zone":5}],"zone":"x"})"};
+        int sent = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            for (int i = 0; i < feed.count(); ++i)
+                if (QWebSocket* ws = feed.ws(i)) ws->sendTextMessage(frames[sent++ % frames.size()]);
+        });
+        timer.start(20);
+        const quint16 port = startPeer({});
+        QVERIFY(port != 0);
+        QProcessEnvironment e = env(QString("http://127.0.0.1:%1").arg(port));
+        e.insert("KIWOOM_SERVER_URL", feed.url());
+        e.insert("KIWOOM_SERVER_TOKEN", "t");
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(PELAMIR_BUILD_DIR "/pelamir", QStringList{});
+        QVERIFY(p.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(sent > 0, 30000);
+        QTest::qWait(8000);
+        timer.stop();
+        p.terminate();
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const int traces = err.count("Traceback (most recent call last):");
+        qInfo("%d frames of the wrong kind, %d bytes and %d traces on standard error", sent, int(err.toUtf8().size()), traces);
+        QVERIFY2(sent >= 200, qPrintable(QString::number(sent)));
+        // Two errors, each at most once per 2 s window of the 8 s and a few more.
+        QVERIFY2(traces >= 2 && traces <= 12, qPrintable(QString::number(traces)));
+        QVERIFY2(err.contains(QRegularExpression(QString::fromUtf8("\\(같은 항목 \\d+회 반복: pelamir::\\w+: "))),
+                 qPrintable(err.right(500)));
+    }
+
     void unwritableLogLeavesProgramUnaffected() {
         QDir().mkpath(logPath());  // a folder where the log file should be
         quint16 port = startPeer({"--publish-version", "2.6.0"});
