@@ -33,6 +33,9 @@ QString load_overrides_file(const QString& path) {
         QByteArray text;
         std::string ignored;
         if (!read_user_text(path, &exists, &text, &ignored) || !exists) return QStringLiteral("{}");
+        // The page parses what it gets: text nested past the bound is no
+        // JSON to hand it.
+        if (!json_nesting_within(text.constData(), static_cast<size_t>(text.size()))) return QStringLiteral("{}");
         return QString::fromUtf8(text);
     } catch (...) {
         return QStringLiteral("{}");

@@ -17,7 +17,7 @@ bool save_own_trade_file(const QString& path, const QString& data, std::string* 
 
 // The override file's whole text as stored, untrimmed, after a leading
 // byte-order mark (an empty file gives the empty text), or "{}" when the file
-// does not exist or cannot be read as UTF-8.
+// does not exist, cannot be read as UTF-8 or nests past the JSON bound.
 QString load_overrides_file(const QString& path);
 
 // Removes `key` from the override file and writes what remains with ", "

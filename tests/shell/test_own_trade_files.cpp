@@ -132,6 +132,7 @@ private slots:
         QTest::newRow("byte-order mark: the text after it") << QByteArray("\xEF\xBB\xBF{\"a\":{}}") << "{\"a\":{}}";
         QTest::newRow("not UTF-8") << QByteArray("{\"\xff\":{}}") << "{}";
         QTest::newRow("not JSON is still handed over") << QByteArray("{oops") << "{oops";
+        QTest::newRow("100,000 levels") << QByteArray("{\"a\":").repeated(100000) + "1" + QByteArray(100000, '}') << "{}";
     }
     void loadsTheTextAsStored() {
         QFETCH(QByteArray, bytes);
