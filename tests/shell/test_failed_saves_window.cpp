@@ -79,10 +79,7 @@ class TestFailedSavesWindow : public QObject {
 
 private slots:
     void initTestCase() {
-        qputenv("APPDATA", tmp.path().toUtf8());
-        init_paths();
-        ThemeManager::_reset();
-        QSettings(QStringLiteral("Pelamir"), QStringLiteral("settings")).clear();
+        windowtest::first_start_in(tmp.path());
         set_debug_log_repeat_window(0);
         const QString dir = data_dir();
         // Root writes where permissions say no; a small memory file system

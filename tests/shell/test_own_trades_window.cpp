@@ -53,10 +53,7 @@ class TestOwnTradesWindow : public QObject {
 
 private slots:
     void initTestCase() {
-        qputenv("APPDATA", tmp.path().toUtf8());
-        init_paths();
-        ThemeManager::_reset();
-        QSettings(QStringLiteral("Pelamir"), QStringLiteral("settings")).clear();
+        windowtest::first_start_in(tmp.path());
     }
 
     void marksAndPricesLiveAcrossARestart() {
