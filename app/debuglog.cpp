@@ -180,8 +180,9 @@ std::string label(const BoundedOutput& s, const std::string& msg) {
     } else {
         const size_t end = msg.find_last_not_of("\r\n");
         if (end != std::string::npos) {
-            const size_t start = msg.find_last_of("\r\n", end);
-            l = msg.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+            const size_t nl = msg.find_last_of("\r\n", end);
+            const size_t start = nl == std::string::npos ? 0 : nl + 1;
+            l = msg.substr(start, end + 1 - start);
         }
     }
     if (l.size() > 120) {
