@@ -60,6 +60,15 @@ QString desktop_dir() {
     return QFileInfo(desk).isDir() ? desk : home;
 }
 
+bool is_data_file_name(const QString& name) {
+    static const char* const kNames[] = {"profit_tracker.csv", "daily_strong.csv", "my_trade_checked.json",
+                                         "my_trade_overrides.json", "buy_calc.json", "journal.json",
+                                         "theme_pref.json", "index_cache.json"};
+    for (const char* n : kNames)
+        if (name == QLatin1String(n)) return true;
+    return false;
+}
+
 static Paths& paths_mut() {
     static Paths p;
     return p;

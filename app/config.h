@@ -31,6 +31,9 @@ QString data_dir();
 QString resource_path(const QString& relative_path);
 // ~/Desktop when it is a folder, else the home folder.
 QString desktop_dir();
+// Whether `name` is one of the program's own files in the data folder (the
+// two stores and the JSON files).
+bool is_data_file_name(const QString& name);
 
 struct Paths {
     QString CSV_FILE, MY_TRADE_FILE, MY_OVERRIDE_FILE, DS_CSV_FILE, BUY_CALC_FILE, THEME_FILE;

@@ -96,9 +96,18 @@ void append_to_file(const std::string& text) {
     ::close(fd);
 }
 
-// The log's memory of the run. Made once and never destroyed, so entries
-// written while the process ends still find it.
-struct LogState {
+void append_to_stderr(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// One output kept bounded, the debug log or standard error: an entry that
+// repeats one written less than the window before is held back and counted,
+// and one run writes at most `cap` bytes. Made once and never destroyed, so
+// entries written while the process ends still find it.
+struct BoundedOutput {
+    enum Kind { log, err } kind;
+    explicit BoundedOutput(Kind k) : kind(k) {}
     pthread_mutex_t m = PTHREAD_MUTEX_INITIALIZER;
     size_t cap = kDebugLogRunCap;
     int window_ms = kDebugLogRepeatWindowMs;
@@ -110,36 +119,72 @@ struct LogState {
         long repeats = 0;   // held back since then
     };
     std::vector<Recent> recent;  // a few distinct entries, oldest first
+
+    // An entry's text: the log's dated line with CR LF line ends; on
+    // standard error the text as it is, on lines of its own.
+    std::string form(const std::string& level, const std::string& msg) const {
+        if (kind == log) return entry_text(level, msg);
+        return msg.empty() || msg.back() != '\n' ? msg + "\n" : msg;
+    }
+    void put(const std::string& text) const {
+        if (kind == log) append_to_file(text);
+        else append_to_stderr(text);
+    }
+    std::string last_line() const {
+        const std::string limit = "이번 실행의 한도(" + std::to_string(cap) + " 바이트)에 이르러 이후 항목은 기록하지 않습니다";
+        return kind == log ? entry_text("WARN", "디버그 로그가 " + limit) : "표준 오류 출력이 " + limit + "\n";
+    }
 };
 constexpr size_t kRecentEntries = 16;
 
-void flush_now();
+void flush_all();
 
-LogState& state() {
-    static LogState* s = [] {
-        auto* st = new LogState;
-        std::atexit(flush_now);
-        return st;
+BoundedOutput& make_output(BoundedOutput::Kind kind) {
+    static const bool flushed_at_exit = [] {
+        std::atexit(flush_all);
+        return true;
     }();
+    (void)flushed_at_exit;
+    return *new BoundedOutput(kind);
+}
+
+BoundedOutput& log_output() {
+    static BoundedOutput* s = &make_output(BoundedOutput::log);
+    return *s;
+}
+
+BoundedOutput& err_output() {
+    static BoundedOutput* s = &make_output(BoundedOutput::err);
     return *s;
 }
 
 // Writes under the cap; the entry that would cross it is replaced by the
 // last line of the run.
-void write_capped(LogState& s, const std::string& text) {
+void write_capped(BoundedOutput& s, const std::string& text) {
     if (s.stopped) return;
     if (s.written + text.size() > s.cap) {
         s.stopped = true;
-        append_to_file(entry_text("WARN", "디버그 로그가 이번 실행의 한도(" + std::to_string(s.cap) +
-                                              " 바이트)에 이르러 이후 항목은 기록하지 않습니다"));
+        s.put(s.last_line());
         return;
     }
     s.written += text.size();
-    append_to_file(text);
+    s.put(text);
 }
 
-std::string first_line(const std::string& msg) {
-    std::string l = msg.substr(0, msg.find_first_of("\r\n"));
+// The line that names an entry in its count: the log's first line; on
+// standard error the last one, which for a trace is the error itself.
+std::string label(const BoundedOutput& s, const std::string& msg) {
+    std::string l;
+    if (s.kind == BoundedOutput::log) {
+        l = msg.substr(0, msg.find_first_of("\r\n"));
+    } else {
+        const size_t end = msg.find_last_not_of("\r\n");
+        if (end != std::string::npos) {
+            const size_t nl = msg.find_last_of("\r\n", end);
+            const size_t start = nl == std::string::npos ? 0 : nl + 1;
+            l = msg.substr(start, end + 1 - start);
+        }
+    }
     if (l.size() > 120) {
         size_t cut = 120;
         while (cut > 0 && (static_cast<unsigned char>(l[cut]) & 0xC0) == 0x80) --cut;  // whole characters
@@ -148,19 +193,57 @@ std::string first_line(const std::string& msg) {
     return l;
 }
 
-void write_repeats(LogState& s, LogState::Recent& r) {
+void write_repeats(BoundedOutput& s, BoundedOutput::Recent& r) {
     if (r.repeats <= 0) return;
-    write_capped(s, entry_text(r.level, "(같은 항목 " + std::to_string(r.repeats) + "회 반복: " + first_line(r.msg) + ")"));
+    write_capped(s, s.form(r.level, "(같은 항목 " + std::to_string(r.repeats) + "회 반복: " + label(s, r.msg) + ")"));
     r.repeats = 0;
 }
 
-void flush_now() {
-    LogState& s = state();
+void flush(BoundedOutput& s) {
     pthread_mutex_lock(&s.m);
     try {
-        for (LogState::Recent& r : s.recent) write_repeats(s, r);
+        for (BoundedOutput::Recent& r : s.recent) write_repeats(s, r);
     } catch (...) {
     }
+    pthread_mutex_unlock(&s.m);
+}
+
+void flush_all() {
+    flush(log_output());
+    flush(err_output());
+}
+
+void add(BoundedOutput& s, const std::string& msg, const std::string& level) {
+    pthread_mutex_lock(&s.m);
+    try {
+        const int64_t now = monotonic_ms();
+        // Repeats whose window is over are counted out first, in order.
+        for (BoundedOutput::Recent& r : s.recent)
+            if (r.repeats > 0 && now - r.since >= s.window_ms) write_repeats(s, r);
+        auto it = std::find_if(s.recent.begin(), s.recent.end(),
+                               [&](const BoundedOutput::Recent& r) { return r.msg == msg && r.level == level; });
+        if (it != s.recent.end() && now - it->since < s.window_ms) {
+            ++it->repeats;
+        } else {
+            if (it != s.recent.end()) {
+                s.recent.erase(it);
+            } else if (s.recent.size() >= kRecentEntries) {
+                write_repeats(s, s.recent.front());
+                s.recent.erase(s.recent.begin());
+            }
+            write_capped(s, s.form(level, msg));
+            s.recent.push_back({level, msg, now, 0});
+        }
+    } catch (...) {
+    }
+    pthread_mutex_unlock(&s.m);
+}
+
+void set_cap(BoundedOutput& s, size_t bytes) {
+    pthread_mutex_lock(&s.m);
+    s.cap = bytes;
+    s.written = 0;
+    s.stopped = false;
     pthread_mutex_unlock(&s.m);
 }
 
@@ -168,39 +251,23 @@ void flush_now() {
 
 void debug_log(const std::string& msg, const std::string& level) {
     try {
-        LogState& s = state();
-        pthread_mutex_lock(&s.m);
-        try {
-            const int64_t now = monotonic_ms();
-            // Repeats whose window is over are counted out first, in order.
-            for (LogState::Recent& r : s.recent)
-                if (r.repeats > 0 && now - r.since >= s.window_ms) write_repeats(s, r);
-            auto it = std::find_if(s.recent.begin(), s.recent.end(),
-                                   [&](const LogState::Recent& r) { return r.msg == msg && r.level == level; });
-            if (it != s.recent.end() && now - it->since < s.window_ms) {
-                ++it->repeats;
-            } else {
-                if (it != s.recent.end()) {
-                    s.recent.erase(it);
-                } else if (s.recent.size() >= kRecentEntries) {
-                    write_repeats(s, s.recent.front());
-                    s.recent.erase(s.recent.begin());
-                }
-                write_capped(s, entry_text(level, msg));
-                s.recent.push_back({level, msg, now, 0});
-            }
-        } catch (...) {
-        }
-        pthread_mutex_unlock(&s.m);
+        add(log_output(), msg, level);
     } catch (...) {
         // the entry is lost; nothing is reported
     }
 }
 
-void debug_log_flush() { flush_now(); }
+void error_output(const std::string& text) {
+    try {
+        add(err_output(), text, std::string());
+    } catch (...) {
+    }
+}
+
+void debug_log_flush() { flush_all(); }
 
 size_t debug_log_run_cap() {
-    LogState& s = state();
+    BoundedOutput& s = log_output();
     pthread_mutex_lock(&s.m);
     const size_t c = s.cap;
     pthread_mutex_unlock(&s.m);
@@ -208,20 +275,16 @@ size_t debug_log_run_cap() {
 }
 
 void set_debug_log_repeat_window(int ms) {
-    LogState& s = state();
-    pthread_mutex_lock(&s.m);
-    s.window_ms = ms;
-    pthread_mutex_unlock(&s.m);
+    for (BoundedOutput* s : {&log_output(), &err_output()}) {
+        pthread_mutex_lock(&s->m);
+        s->window_ms = ms;
+        pthread_mutex_unlock(&s->m);
+    }
 }
 
-void set_debug_log_run_cap(size_t bytes) {
-    LogState& s = state();
-    pthread_mutex_lock(&s.m);
-    s.cap = bytes;
-    s.written = 0;
-    s.stopped = false;
-    pthread_mutex_unlock(&s.m);
-}
+void set_debug_log_run_cap(size_t bytes) { set_cap(log_output(), bytes); }
+
+void set_error_output_run_cap(size_t bytes) { set_cap(err_output(), bytes); }
 
 static std::string demangle(const char* name) {
     int status = 0;
@@ -243,8 +306,7 @@ void _excepthook(const std::string& kind, const std::string& message, const std:
         debug_log("★ 비정상 종료 (Unhandled Exception)\n" + trace, "ERROR");
     } catch (...) {
     }
-    std::fputs(trace.c_str(), stderr);
-    std::fflush(stderr);
+    error_output(trace);
 }
 
 void report_current_exception(const std::string& place) {

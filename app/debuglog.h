@@ -23,11 +23,19 @@ constexpr int kDebugLogRepeatWindowMs = 2000;
 constexpr size_t kDebugLogRunCap = size_t(8) << 20;
 // Writes the counts of repeats still held back (the process does at exit).
 void debug_log_flush();
-// The cap of this run and the repeat window (tests change them: a small cap;
-// no window where a loop runs many times faster than it really does).
+// The cap of this run and the repeat window of the log and of standard error
+// (tests change them: a small cap; no window where a loop runs many times
+// faster than it really does).
 size_t debug_log_run_cap();
 void set_debug_log_run_cap(size_t bytes);
 void set_debug_log_repeat_window(int ms);
+
+// Standard error under the log's rule: a text that repeats one written
+// less than the repeat window before is held back, and one line with how
+// often it came follows ("(같은 항목 N회 반복: ...)", naming its last line);
+// one run writes at most kDebugLogRunCap bytes there, the last line saying so.
+void error_output(const std::string& text);
+void set_error_output_run_cap(size_t bytes);
 
 // The error's kind, its message and where it was caught; formats the trace,
 // writes it at "ERROR" and hands it to standard error.

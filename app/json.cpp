@@ -4,8 +4,37 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace pelamir {
+
+bool json_nesting_within(const char* data, size_t size, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        switch (c) {
+            case '"': in_string = true; break;
+            case '[':
+            case '{':
+                if (++depth > limit) return false;
+                break;
+            case ']':
+            case '}':
+                // An unmatched close is a syntax error the parser stops at
+                // before anything after it is nested.
+                if (--depth < 0) return true;
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
 
 bool json_parse(const std::string& bytes, Json* out, QString* error) {
     // nlohmann skips a byte-order mark silently; a document that starts with
@@ -13,6 +42,10 @@ bool json_parse(const std::string& bytes, Json* out, QString* error) {
     if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
         static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
         if (error) *error = QStringLiteral("byte-order mark");
+        return false;
+    }
+    if (!json_nesting_within(bytes.data(), bytes.size())) {
+        if (error) *error = QStringLiteral("nested deeper than %1 levels").arg(kJsonMaxDepth);
         return false;
     }
     try {
@@ -101,6 +134,8 @@ void quote_into(std::string& out, const std::string& s, bool ascii, bool script_
 }
 
 void dump_into(std::string& out, const Json& v, const JsonWriteOptions& o, int level) {
+    if (level >= kJsonWriteMaxDepth && (v.is_array() || v.is_object()) && !v.empty())
+        throw std::length_error("JSON value nested deeper than " + std::to_string(kJsonWriteMaxDepth) + " levels");
     const char* item_sep = o.item_sep ? o.item_sep : (o.indent >= 0 ? "," : ", ");
     auto newline = [&](int lv) {
         out += '\n';

@@ -19,11 +19,28 @@ struct JsonWriteOptions {
     const char* key_sep = ": ";
 };
 
-// Parse a whole UTF-8 document. A byte-order mark, invalid UTF-8 or any syntax
-// error fails; `error` (optional) receives a short reason.
+// The deepest nesting of arrays and objects any document may have; no real
+// document comes near it. Deeper text is no JSON for every reader here, so no
+// recursive walk of a value (copying, writing, converting) can run the stack
+// out.
+constexpr int kJsonMaxDepth = 256;
+// The writer's own bound: a read value wrapped in the program's payloads
+// stays far below it.
+constexpr int kJsonWriteMaxDepth = 2 * kJsonMaxDepth;
+
+// False when arrays and objects outside strings nest deeper than `limit`.
+// Linear, without recursion; meant to run before a parser that would build
+// the nesting.
+bool json_nesting_within(const char* data, size_t size, int limit = kJsonMaxDepth);
+
+// Parse a whole UTF-8 document. A byte-order mark, invalid UTF-8, nesting
+// deeper than kJsonMaxDepth or any syntax error fails; `error` (optional)
+// receives a short reason.
 bool json_parse(const QByteArray& bytes, Json* out, QString* error = nullptr);
 bool json_parse(const std::string& bytes, Json* out, QString* error = nullptr);
 
+// Throws std::length_error for a value nested deeper than kJsonWriteMaxDepth
+// (nothing the program reads or builds).
 std::string json_dump(const Json& value, const JsonWriteOptions& opt = {});
 inline std::string json_dump_kept(const Json& value) {
     JsonWriteOptions o;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/debuglog.h"
+
 namespace pelamir {
 void print_line(const std::string& utf8) {
     static std::mutex m;
@@ -10,5 +12,10 @@ void print_line(const std::string& utf8) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+void print_failure(const std::string& utf8) {
+    print_line(utf8);
+    debug_log(utf8, "ERROR");
 }
 }  // namespace pelamir

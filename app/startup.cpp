@@ -1,15 +1,18 @@
 #include "app/startup.h"
 
+#include <QDir>
 #include <QFont>
 #include <QStyleFactory>
 #include <cstdlib>
 
 #include "app/application.h"
+#include "app/atomic_file.h"
 #include "app/config.h"
 #include "app/debuglog.h"
 #include "app/gates.h"
 #include "app/version.h"
 #include "popups/maintenance_dialog.h"
+#include "popups/theme_capture.h"
 #include "shell/dirozivuv.h"
 
 namespace pelamir {
@@ -17,6 +20,10 @@ namespace pelamir {
 static void atexit_entry() { debug_log("프로세스 종료 (atexit)", "INFO"); }
 
 int run_startup(int& argc, char** argv) {
+    // Temporary files of saves a killed run left behind go before anything
+    // is written.
+    remove_temp_leftovers(data_dir(), is_data_file_name);
+    remove_temp_leftovers(capture_folder(QDir::homePath()), is_capture_file_name);
     std::string rule;
     for (int i = 0; i < 38; ++i) rule += "═";
     debug_log(rule, "INFO");

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cmath>
 #include <stdexcept>
 
@@ -86,6 +87,11 @@ QString capture_folder(const QString& home) {
 
 QString capture_file_name(const QDateTime& now) {
     return QStringLiteral("테마포착_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".png");
+}
+
+bool is_capture_file_name(const QString& name) {
+    static const QRegularExpression form(QStringLiteral("^테마포착_[0-9]{8}_[0-9]{6}\\.png$"));
+    return form.match(name).hasMatch();
 }
 
 }  // namespace pelamir

@@ -39,5 +39,7 @@ CaptureCrop theme_capture_crop(const ThemeGridRect& r, double dpr, qint64 full_w
 QString capture_folder(const QString& home);
 // 테마포착_YYYYMMDD_HHMMSS.png
 QString capture_file_name(const QDateTime& now);
+// Whether `name` has that form.
+bool is_capture_file_name(const QString& name);
 
 }  // namespace pelamir

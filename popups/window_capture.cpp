@@ -24,14 +24,19 @@ void page_alert(DiroziVuv& w, const QString& text) {
              QStringLiteral(")"));
 }
 
-// The image as PNG, replacing the file whole; false when either step fails.
+// The image as PNG, replacing the file whole; false when either step fails,
+// a failed write printed and logged with its reason.
 bool save_png(const QImage& image, const QString& path) {
     if (image.isNull()) return false;
     QByteArray bytes;
     QBuffer buf(&bytes);
     if (!buf.open(QIODevice::WriteOnly) || !image.save(&buf, "PNG")) return false;
     buf.close();
-    return write_file_atomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    std::string error;
+    if (write_file_atomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &error))
+        return true;
+    print_failure("[캡처] 저장 실패: " + error);
+    return false;
 }
 
 }  // namespace

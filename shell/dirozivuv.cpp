@@ -24,6 +24,7 @@
 #include "app/guard.h"
 #include "app/numtext.h"
 #include "app/text.h"
+#include "app/user_file.h"
 #include "page/page.h"
 #include "shell/theme_manager.h"
 #include "shell/web_bridge.h"
@@ -80,14 +81,11 @@ QString write_page_file(const QString& html) {
 
 QString journal_preload_script(const QString& dir) {
     try {
-        Json journal = Json::object();
-        QFile f(dir + QStringLiteral("/journal.json"));
-        if (f.exists()) {
-            if (!f.open(QIODevice::ReadOnly)) return QString();
-            QByteArray bytes = f.readAll();
-            if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &journal))
-                return QString();
-        }
+        bool exists = false;
+        Json journal;
+        std::string ignored;
+        if (!read_user_json(dir + QStringLiteral("/journal.json"), &exists, &journal, &ignored)) return QString();
+        if (!exists) journal = Json::object();
         std::string literal = json_quote(json_dump_kept(journal), true);
         return QStringLiteral("setTimeout(function(){if(typeof _jnlPreload==='function')_jnlPreload(") +
                QString::fromStdString(literal) + QStringLiteral(");},500)");
@@ -98,13 +96,10 @@ QString journal_preload_script(const QString& dir) {
 
 QString my_checked_script(const QString& path) {
     try {
-        QFile f(path);
-        if (!f.exists() || !f.open(QIODevice::ReadOnly)) return QString();
-        QByteArray bytes = f.readAll();
-        if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) return QString();
-        // A byte-order mark makes the text no JSON; the UTF-8 conversion
-        // under trim would drop it unseen.
-        if (bytes.startsWith("\xEF\xBB\xBF")) return QString();
+        bool exists = false;
+        QByteArray bytes;
+        std::string ignored;
+        if (!read_user_text(path, &exists, &bytes, &ignored) || !exists) return QString();
         std::string text = trim(bytes.toStdString());
         if (text.empty()) return QString();
         Json v;
@@ -118,13 +113,10 @@ QString my_checked_script(const QString& path) {
 
 QString buy_calc_script(const QString& path) {
     try {
-        QFile f(path);
-        if (!f.exists() || !f.open(QIODevice::ReadOnly)) return QString();
-        QByteArray bytes = f.readAll();
+        bool exists = false;
         Json v;
-        if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &v) ||
-            !v.is_object())
-            return QString();
+        std::string ignored;
+        if (!read_user_json(path, &exists, &v, &ignored) || !exists || !v.is_object()) return QString();
         auto text_of = [&](const char* key) {
             auto it = v.find(key);
             return it == v.end() ? std::string() : json_text_form(*it);
@@ -206,16 +198,13 @@ void DiroziVuv::_load_index_cache() {
         QString path = data_dir() + QStringLiteral("/index_cache.json");
         _index_cache_file = path;
         Json cache = Json::object();
-        if (QFileInfo::exists(path)) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly)) throw OsError("cannot read the index cache");
-            QByteArray bytes = f.readAll();
-            if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &cache))
-                throw std::runtime_error("index cache is not JSON");
-            // Everything downstream merges into an object; anything else is
-            // treated like a broken file and left alone.
-            if (!cache.is_object()) throw std::runtime_error("index cache is not an object");
-        }
+        bool exists = false;
+        std::string why;
+        if (!read_user_json(path, &exists, &cache, &why)) throw std::runtime_error(why);
+        // Everything downstream merges into an object; anything else is
+        // treated like a broken file and left alone.
+        if (!exists) cache = Json::object();
+        else if (!cache.is_object()) throw std::runtime_error("index cache is not an object");
         _ws_index_buf.put(cache);
     } catch (...) {
         _ws_index_buf.put(Json::object());

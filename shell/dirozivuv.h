@@ -107,6 +107,7 @@ public:
     // the GUI thread at most once a second (and when the window goes).
     std::atomic<bool> _index_cache_dirty{false};
     QTimer* _index_cache_timer = nullptr;
+    bool _index_cache_failing = false;  // the last write failed (and was reported)
     // The broker's desktop control; this platform has none (tests put a
     // recording one in its place).
     std::unique_ptr<BrokerControl> kiwoom = std::make_unique<AbsentBrokerControl>();
@@ -202,13 +203,15 @@ public:
     void on_interval_changed(int idx);
 
     // ---- own-trade files, journal, calculator ------------------------------
-    void save_overrides_text(const QString& data);
+    // True once the file holds `data` (or no longer holds `key`).
+    bool save_overrides_text(const QString& data);
     QString load_overrides_text();
-    void reset_override(const QString& key);
+    bool reset_override(const QString& key);
     // True once the file holds `data`.
     bool save_buy_calc_text(const QString& data);
     QString load_buy_calc_text();
-    void save_my_checked_text(const QString& data);
+    // True once the file holds `data`.
+    bool save_my_checked_text(const QString& data);
     // Reads the journal on a thread of its own and hands it to the page.
     void load_journal_async();
     // True once the file holds the memo.

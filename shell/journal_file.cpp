@@ -1,22 +1,16 @@
 #include "shell/journal_file.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include "app/text.h"
 #include "app/atomic_file.h"
+#include "app/user_file.h"
 
 namespace pelamir {
 
 Json read_journal_for_page(const QString& path) {
     try {
-        if (!QFileInfo::exists(path)) return Json::object();
-        QByteArray bytes;
-        std::string ignored;
+        bool exists = false;
         Json journal;
-        if (!read_whole_file(path, &bytes, &ignored) ||
-            !is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &journal))
-            return Json::object();
+        std::string ignored;
+        if (!read_user_json(path, &exists, &journal, &ignored) || !exists) return Json::object();
         return journal;
     } catch (...) {
         return Json::object();
@@ -47,17 +41,11 @@ bool save_journal_entry(const QString& path, const std::string& date, const std:
         return false;
     };
     Json journal = Json::object();
-    if (QFileInfo::exists(path)) {
-        QByteArray bytes;
-        std::string why;
-        if (!read_whole_file(path, &bytes, &why)) return fail(why);
-        if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())))
-            return fail(path.toStdString() + ": not UTF-8, left as it is");
-        QString parse_error;
-        if (!json_parse(bytes, &journal, &parse_error))
-            return fail(path.toStdString() + ": not JSON (" + parse_error.toStdString() + "), left as it is");
-        if (!journal.is_object()) return fail(path.toStdString() + ": not a JSON object, left as it is");
-    }
+    bool exists = false;
+    std::string why;
+    if (!read_user_json(path, &exists, &journal, &why)) return fail(why + ", left as it is");
+    if (!exists) journal = Json::object();
+    else if (!journal.is_object()) return fail(path.toStdString() + ": not a JSON object, left as it is");
     if (!journal.contains(date)) journal[date] = Json::object();
     Json& entry = journal[date];
     if (!entry.is_object()) return fail(path.toStdString() + ": the entry of " + date + " is not an object, left as it is");
@@ -68,17 +56,9 @@ bool save_journal_entry(const QString& path, const std::string& date, const std:
 }
 
 bool read_buy_calc_file(const QString& path, bool* exists, QString* text, std::string* error) {
-    *exists = QFileInfo::exists(path);
-    if (!*exists) return true;
     QByteArray bytes;
-    if (!read_whole_file(path, &bytes, error)) return false;
-    if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) {
-        *error = path.toStdString() + ": not UTF-8";
-        return false;
-    }
-    // QString::fromUtf8 would drop a leading byte-order mark unseen.
-    if (bytes.startsWith("\xEF\xBB\xBF")) *text = QChar(0xFEFF) + QString::fromUtf8(bytes.mid(3));
-    else *text = QString::fromUtf8(bytes);
+    if (!read_user_text(path, exists, &bytes, error)) return false;
+    *text = QString::fromUtf8(bytes);
     return true;
 }
 

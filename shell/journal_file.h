@@ -12,8 +12,8 @@
 namespace pelamir {
 
 // The journal as the page receives it: what the file holds when it reads as
-// JSON (an object, or any other value as it is), else an empty object; also an
-// empty object when there is no file.
+// JSON (an object, or any other value as it is; after a byte-order mark),
+// else an empty object; also an empty object when there is no file.
 Json read_journal_for_page(const QString& path);
 
 // One JSON string literal, ASCII only, whose content is the journal's JSON
@@ -34,9 +34,9 @@ std::string journal_file_text(const Json& journal);
 bool save_journal_entry(const QString& path, const std::string& date, const std::string& memo,
                         const std::string& saved_at, std::string* error);
 
-// buy_calc.json's whole text as stored (a leading byte-order mark stays as
-// U+FEFF); false with a description when it exists but cannot be read as
-// UTF-8. `*exists` tells whether there is a file.
+// buy_calc.json's whole text as stored (after a leading byte-order mark);
+// false with a description when it exists but cannot be read as UTF-8.
+// `*exists` tells whether there is a file.
 bool read_buy_calc_file(const QString& path, bool* exists, QString* text, std::string* error);
 
 }  // namespace pelamir

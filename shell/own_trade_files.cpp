@@ -1,21 +1,10 @@
 #include "shell/own_trade_files.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include "app/json.h"
-#include "app/text.h"
 #include "app/atomic_file.h"
+#include "app/json.h"
+#include "app/user_file.h"
 
 namespace pelamir {
-
-namespace {
-
-const char kBom[] = "\xEF\xBB\xBF";
-
-bool has_bom(const QByteArray& bytes) { return bytes.startsWith(kBom); }
-
-}  // namespace
 
 bool save_own_trade_file(const QString& path, const QString& data, std::string* error) {
     const QByteArray bytes = data.toUtf8();
@@ -29,43 +18,39 @@ bool save_own_trade_file(const QString& path, const QString& data, std::string* 
         if (error) *error = "not a JSON object, " + path.toStdString() + " kept";
         return false;
     }
+    // The page's map came from the file; one that did not read would be lost.
+    std::string unread;
+    if (!user_object_file_replaceable(path, &unread)) {
+        if (error) *error = unread + ", kept";
+        return false;
+    }
     return write_file_atomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
 QString load_overrides_file(const QString& path) {
     try {
-        if (!QFileInfo::exists(path)) return QStringLiteral("{}");
-        QByteArray bytes;
+        bool exists = false;
+        QByteArray text;
         std::string ignored;
-        if (!read_whole_file(path, &bytes, &ignored)) return QStringLiteral("{}");
-        if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) return QStringLiteral("{}");
-        // QString::fromUtf8 drops a leading byte-order mark; the page must see
-        // it, so that such a file reads as no JSON there.
-        if (has_bom(bytes)) return QChar(0xFEFF) + QString::fromUtf8(bytes.mid(3));
-        return QString::fromUtf8(bytes);
+        if (!read_user_text(path, &exists, &text, &ignored) || !exists) return QStringLiteral("{}");
+        // The page parses what it gets: text nested past the bound is no
+        // JSON to hand it.
+        if (!json_nesting_within(text.constData(), static_cast<size_t>(text.size()))) return QStringLiteral("{}");
+        return QString::fromUtf8(text);
     } catch (...) {
         return QStringLiteral("{}");
     }
 }
 
 bool reset_override_in_file(const QString& path, const QString& key, std::string* error) {
-    std::string why;
     Json map = Json::object();
-    if (QFileInfo::exists(path)) {
-        QByteArray bytes;
-        if (!read_whole_file(path, &bytes, &why)) {
-            if (error) *error = why;
-            return false;
-        }
-        QString parse_error;
-        if (!json_parse(bytes, &map, &parse_error)) {
-            if (error) *error = path.toStdString() + ": not JSON (" + parse_error.toStdString() + ")";
-            return false;
-        }
-        if (!map.is_object()) {
-            if (error) *error = path.toStdString() + ": not a JSON object";
-            return false;
-        }
+    bool exists = false;
+    if (!read_user_json(path, &exists, &map, error)) return false;
+    if (!exists) {
+        map = Json::object();
+    } else if (!map.is_object()) {
+        if (error) *error = path.toStdString() + ": not a JSON object";
+        return false;
     }
     map.erase(key.toStdString());
     JsonWriteOptions o;

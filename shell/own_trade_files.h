@@ -10,13 +10,14 @@ namespace pelamir {
 
 // Replaces the file at `path` with `data` exactly as the page encoded it
 // (UTF-8, no line end added). Text that is not one JSON object is refused and
-// the old file kept. False with a description in `error` when nothing was
-// written.
+// the old file kept; so is every save over a file that exists but does not
+// read as a JSON object (blank aside), which the page could not have shown.
+// False with a description in `error` when nothing was written.
 bool save_own_trade_file(const QString& path, const QString& data, std::string* error);
 
-// The override file's whole text as stored, untrimmed (an empty file gives
-// the empty text; a byte-order mark stays in front as U+FEFF), or "{}" when the
-// file does not exist or cannot be read as UTF-8.
+// The override file's whole text as stored, untrimmed, after a leading
+// byte-order mark (an empty file gives the empty text), or "{}" when the file
+// does not exist, cannot be read as UTF-8 or nests past the JSON bound.
 QString load_overrides_file(const QString& path);
 
 // Removes `key` from the override file and writes what remains with ", "

@@ -1,11 +1,10 @@
 #include "shell/theme_manager.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "app/atomic_file.h"
 #include "app/config.h"
 #include "app/json.h"
+#include "app/print.h"
+#include "app/user_file.h"
 
 namespace pelamir {
 
@@ -22,9 +21,9 @@ const Palette& ThemeManager::current() {
 
 bool ThemeManager::is_dark() { return current().name == QLatin1String("dark"); }
 
-void ThemeManager::toggle() {
+bool ThemeManager::toggle() {
     _current = is_dark() ? &LIGHT : &DARK;
-    _save_pref(_current->name);
+    return _save_pref(_current->name);
 }
 
 void ThemeManager::_reset() { _current = nullptr; }
@@ -32,11 +31,11 @@ void ThemeManager::_reset() { _current = nullptr; }
 QString ThemeManager::_load_pref() {
     try {
         const QString path = paths().THEME_FILE;
-        if (path.isEmpty() || !QFileInfo::exists(path)) return QStringLiteral("dark");
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("dark");
+        if (path.isEmpty()) return QStringLiteral("dark");
+        bool exists = false;
         Json doc;
-        if (!json_parse(f.readAll(), &doc) || !doc.is_object()) return QStringLiteral("dark");
+        std::string ignored;
+        if (!read_user_json(path, &exists, &doc, &ignored) || !exists || !doc.is_object()) return QStringLiteral("dark");
         auto it = doc.find("theme");
         if (it == doc.end()) return QStringLiteral("dark");
         // Only the text "light" selects the light look; anything else is dark.
@@ -46,11 +45,15 @@ QString ThemeManager::_load_pref() {
     }
 }
 
-void ThemeManager::_save_pref(const QString& name) {
+bool ThemeManager::_save_pref(const QString& name) {
     try {
-        write_file_atomically(paths().THEME_FILE, "{\"theme\": " + json_quote(name.toStdString(), true) + "}");
+        std::string error;
+        if (write_file_atomically(paths().THEME_FILE, "{\"theme\": " + json_quote(name.toStdString(), true) + "}", &error))
+            return true;
+        print_failure("테마 저장 오류: " + error);
     } catch (...) {
     }
+    return false;
 }
 
 }  // namespace pelamir

@@ -19,9 +19,10 @@ public:
     static void init();
     static const Palette& current();
     static bool is_dark();
-    static void toggle();
+    // False when the choice could not be saved (printed and logged).
+    static bool toggle();
     static QString _load_pref();
-    static void _save_pref(const QString& name);
+    static bool _save_pref(const QString& name);
     // Forget the choice (tests start each case unset).
     static void _reset();
 

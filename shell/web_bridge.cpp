@@ -43,13 +43,21 @@ void WebBridge::onToggleAlert(int state) {
     });
 }
 void WebBridge::onRefreshStats() { SLOT_BODY("onRefreshStats", app->refresh_stats_table()); }
-void WebBridge::onSaveOverride(const QString& data) { SLOT_BODY("onSaveOverride", app->save_overrides_text(data)); }
+bool WebBridge::onSaveOverride(const QString& data) {
+    bool ok = false;
+    SLOT_BODY("onSaveOverride", ok = app->save_overrides_text(data));
+    return ok;
+}
 QString WebBridge::onLoadOverrides() {
     QString out = QStringLiteral("{}");
     SLOT_BODY("onLoadOverrides", out = app->load_overrides_text());
     return out;
 }
-void WebBridge::onResetOverride(const QString& key) { SLOT_BODY("onResetOverride", app->reset_override(key)); }
+bool WebBridge::onResetOverride(const QString& key) {
+    bool ok = false;
+    SLOT_BODY("onResetOverride", ok = app->reset_override(key));
+    return ok;
+}
 void WebBridge::onShowBriefing() { SLOT_BODY("onShowBriefing", app->_show_briefing_popup()); }
 bool WebBridge::onSaveBuyCalc(const QString& data) {
     bool ok = false;
@@ -75,7 +83,11 @@ void WebBridge::onHistoryDateNav(const QString& d) {
         else app->history_next_date();
     });
 }
-void WebBridge::onSaveMyChecked(const QString& data) { SLOT_BODY("onSaveMyChecked", app->save_my_checked_text(data)); }
+bool WebBridge::onSaveMyChecked(const QString& data) {
+    bool ok = false;
+    SLOT_BODY("onSaveMyChecked", ok = app->save_my_checked_text(data));
+    return ok;
+}
 void WebBridge::onLoadJournal() { SLOT_BODY("onLoadJournal", app->load_journal_async()); }
 bool WebBridge::onSaveJournal(const QString& date, const QString& memo) {
     bool ok = false;

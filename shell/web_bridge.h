@@ -32,9 +32,10 @@ public slots:
     void openUrl(const QString& url);
     void onToggleAlert(int state);
     void onRefreshStats();
-    void onSaveOverride(const QString& data);
+    // True once the file holds the change (the page shows a failure else).
+    bool onSaveOverride(const QString& data);
     QString onLoadOverrides();
-    void onResetOverride(const QString& key);
+    bool onResetOverride(const QString& key);
     void onShowBriefing();
     // True once the file holds `data` (the page shows success only then).
     bool onSaveBuyCalc(const QString& data);
@@ -46,7 +47,8 @@ public slots:
     void onDsSessionChanged(const QString& s);
     void onHistorySelectDate(const QString& date_str);
     void onHistoryDateNav(const QString& d);
-    void onSaveMyChecked(const QString& data);
+    // True once the file holds `data` (the page shows a failure else).
+    bool onSaveMyChecked(const QString& data);
     void onLoadJournal();
     // True once the file holds the memo (the page shows success only then).
     bool onSaveJournal(const QString& date, const QString& memo);

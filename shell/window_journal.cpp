@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QThread>
 #include <QTime>
-#include <cstdio>
 #include <exception>
 
 #include "app/config.h"
+#include "app/debuglog.h"
 #include "app/print.h"
 #include "shell/dirozivuv.h"
 #include "shell/journal_file.h"
@@ -34,9 +34,9 @@ void DiroziVuv::load_journal_async() {
                                    QStringLiteral(")");
             life->run([&] { win->run_js(script); });
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "journal load: %s\n", e.what());
+            error_output(std::string("journal load: ") + e.what());
         } catch (...) {
-            std::fprintf(stderr, "journal load failed\n");
+            error_output("journal load failed");
         }
     });
     _jnl_threads << t;
@@ -64,7 +64,7 @@ bool DiroziVuv::save_journal(const QString& date, const QString& memo) {
     std::string error;
     const std::string now = QTime::currentTime().toString(QStringLiteral("HH:mm")).toStdString();
     if (save_journal_entry(path, date.toStdString(), memo.toStdString(), now, &error)) return true;
-    print_line("onSaveJournal error: " + error);
+    print_failure("onSaveJournal error: " + error);
     return false;
 }
 
@@ -74,7 +74,7 @@ bool DiroziVuv::save_buy_calc_text(const QString& data) {
         print_line("[BuyCalc] 저장 완료: " + data.toStdString());
         return true;
     }
-    print_line("[BuyCalc] 저장 실패: " + error);
+    print_failure("[BuyCalc] 저장 실패: " + error);
     return false;
 }
 

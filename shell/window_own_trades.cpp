@@ -8,21 +8,29 @@
 
 namespace pelamir {
 
-void DiroziVuv::save_my_checked_text(const QString& data) {
+// Each save tells the page whether the file now holds what it sent; a
+// failure is printed and logged with its reason.
+bool DiroziVuv::save_my_checked_text(const QString& data) {
     std::string error;
-    if (!save_own_trade_file(paths().MY_TRADE_FILE, data, &error)) print_line("onSaveMyChecked error: " + error);
+    if (save_own_trade_file(paths().MY_TRADE_FILE, data, &error)) return true;
+    print_failure("onSaveMyChecked error: " + error);
+    return false;
 }
 
-void DiroziVuv::save_overrides_text(const QString& data) {
+bool DiroziVuv::save_overrides_text(const QString& data) {
     std::string error;
-    if (!save_own_trade_file(paths().MY_OVERRIDE_FILE, data, &error)) print_line("onSaveOverride error: " + error);
+    if (save_own_trade_file(paths().MY_OVERRIDE_FILE, data, &error)) return true;
+    print_failure("onSaveOverride error: " + error);
+    return false;
 }
 
 QString DiroziVuv::load_overrides_text() { return load_overrides_file(paths().MY_OVERRIDE_FILE); }
 
-void DiroziVuv::reset_override(const QString& key) {
+bool DiroziVuv::reset_override(const QString& key) {
     std::string error;
-    if (!reset_override_in_file(paths().MY_OVERRIDE_FILE, key, &error)) print_line("onResetOverride error: " + error);
+    if (reset_override_in_file(paths().MY_OVERRIDE_FILE, key, &error)) return true;
+    print_failure("onResetOverride error: " + error);
+    return false;
 }
 
 }  // namespace pelamir

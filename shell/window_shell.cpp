@@ -51,7 +51,7 @@ void DiroziVuv::apply_all_theme_styles() {
 }
 
 void DiroziVuv::toggle_theme() {
-    ThemeManager::toggle();
+    if (!ThemeManager::toggle()) _status("테마 저장 실패");
     _is_light_mode = !ThemeManager::is_dark();
     apply_all_theme_styles();
     const JsonWriteOptions kept = page_json_options();

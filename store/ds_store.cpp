@@ -1,7 +1,6 @@
 #include "store/ds_store.h"
 
 #include "app/config.h"
-#include "app/debuglog.h"
 #include "app/print.h"
 
 namespace pelamir {
@@ -15,8 +14,7 @@ bool save_ds_csv(const std::vector<DsRow>& rows) { return save_ds_csv(rows, path
 bool save_ds_csv(const std::vector<DsRow>& rows, const QString& path) {
     std::string error;
     if (write_csv_file(path, rows, DS_CSV_HEADERS, &error)) return true;
-    print_line("당일강세 CSV 저장 오류: " + error);
-    debug_log("당일강세 CSV 저장 오류: " + error, "ERROR");
+    print_failure("당일강세 CSV 저장 오류: " + error);
     return false;
 }
 

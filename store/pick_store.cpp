@@ -1,7 +1,6 @@
 #include "store/pick_store.h"
 
 #include "app/config.h"
-#include "app/debuglog.h"
 #include "app/print.h"
 
 namespace pelamir {
@@ -15,8 +14,7 @@ bool save_csv(const std::vector<PickRow>& rows) { return save_csv(rows, paths().
 bool save_csv(const std::vector<PickRow>& rows, const QString& path) {
     std::string error;
     if (write_csv_file(path, rows, CSV_HEADERS, &error)) return true;
-    print_line("CSV 저장 오류: " + error);
-    debug_log("CSV 저장 오류: " + error, "ERROR");
+    print_failure("CSV 저장 오류: " + error);
     return false;
 }
 

@@ -1,7 +1,5 @@
 #include "views/profit_view.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include "app/json.h"
 #include "app/numtext.h"
 #include "app/text.h"
+#include "app/user_file.h"
 #include "store/scoring.h"
 
 namespace pelamir {
@@ -225,20 +224,12 @@ std::string profit_script(const ProfitPayload& p) {
 }
 
 std::optional<std::string> overrides_script(const QString& path) {
-    std::string text = "{}";
-    if (QFileInfo::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) return std::nullopt;
-        std::string raw(bytes.constData(), static_cast<size_t>(bytes.size()));
-        if (!is_valid_utf8(raw)) return std::nullopt;
-        // A byte-order mark is not white space and makes the text no JSON
-        // (the UTF-8 conversion under trim would drop it unseen).
-        if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
-        raw = trim(raw);
-        if (!raw.empty()) text = raw;
-    }
+    bool exists = false;
+    QByteArray bytes;
+    std::string ignored;
+    if (!read_user_text(path, &exists, &bytes, &ignored)) return std::nullopt;
+    std::string text = trim(bytes.toStdString());
+    if (text.empty()) text = "{}";
     Json map;
     if (!json_parse(text, &map) || !map.is_object()) return std::nullopt;
     JsonWriteOptions o;

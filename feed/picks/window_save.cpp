@@ -17,14 +17,18 @@ void DiroziVuv::auto_save_stocks() {
 }
 
 // The profit tab's save button. Rebuilds the visible tab when it shows the
-// store's picks (profit, own trades, statistics).
+// store's picks (profit, own trades, statistics); a store that could not be
+// written says so in the status line.
 void DiroziVuv::manual_save_stocks() {
     if (current_top_stocks.empty()) {
         _status("저장할 주력/매매 종목이 없습니다.");
         return;
     }
     const StocksSaved r = save_stocks_to_csv(current_top_stocks.stocks());
-    if (!r.written) return;
+    if (!r.written) {
+        _status("수동 저장 실패");  // the store has printed and logged why
+        return;
+    }
     _status("수동 저장 완료 (" + std::to_string(r.added) + "개)");
     if (_web_tab == 2 || _web_tab == 3) refresh_current_tab();
 }

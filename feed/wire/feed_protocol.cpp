@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <new>
 
 #include <string_view>
 #include <unordered_map>
@@ -308,7 +309,11 @@ std::string without_oversized_numbers(const char* data, size_t len) {
 }  // namespace
 
 struct FeedDispatcher::Impl {
-    explicit Impl(bool fast) : fast_data(fast) {}
+    // The parser keeps the nesting bound of every JSON reader here as it
+    // grows; deeper frames fail as text that is not JSON.
+    explicit Impl(bool fast) : fast_data(fast) {
+        if (parser.allocate(size_t(64) << 10, kJsonMaxDepth) != simdjson::SUCCESS) throw std::bad_alloc();
+    }
     bool fast_data;
     DataFrameReader data_reader;
     simdjson::dom::parser parser;

@@ -10,6 +10,7 @@
 #include "app/config.h"
 #include "app/debuglog.h"
 #include "app/guard.h"
+#include "app/print.h"
 #include "feed/wire/feed_client.h"
 #include "feed/wire/feed_protocol.h"
 #include "feed/themes/index_cache.h"
@@ -157,7 +158,13 @@ void DiroziVuv::_write_index_cache() {
     if (!_index_cache_dirty.exchange(false)) return;
     if (_index_cache_timer) _index_cache_timer->stop();
     // Merges after this copy set the flag again and bring another write.
-    if (_index_cache_file) write_index_cache(*_index_cache_file, _ws_index_buf.get_or(Json::object()));  // failures ignored
+    if (!_index_cache_file) return;
+    // A folder that takes no files would fail every second: the failure is
+    // printed and logged once, and again after a write that worked.
+    std::string error;
+    const bool ok = write_index_cache(*_index_cache_file, _ws_index_buf.get_or(Json::object()), &error);
+    if (!ok && !_index_cache_failing) print_failure("지수 캐시 저장 오류: " + error);
+    _index_cache_failing = !ok;
 }
 
 void DiroziVuv::_close_feed() {

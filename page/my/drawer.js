@@ -109,6 +109,23 @@ function myDoReset(sk) {
   if (key !== null) myResetOverride(key, sk);
 }
 
+// The program answers whether the file now holds the change; when it does
+// not, the drawer's button that made it reads "저장 실패" for a moment.
+function myOnSaved(sk, cls, label) {
+  return function (ok) {
+    if (ok !== false) return;
+    var drawer = document.getElementById('myDrawer_' + sk), btn = drawer && drawer.querySelector(cls);
+    if (!btn) return;
+    btn.textContent = '저장 실패';
+    btn.classList.add('fail');
+    clearTimeout(btn._myTimer);
+    btn._myTimer = setTimeout(function () {
+      btn.textContent = label;
+      btn.classList.remove('fail');
+    }, 1200);
+  };
+}
+
 function myApplyOverride(key, sk) {
   var avg = document.getElementById('mdi_avg_' + sk), fill = document.getElementById('mdi_h1_' + sk);
   if (!avg || !fill) return;
@@ -116,16 +133,17 @@ function myApplyOverride(key, sk) {
   var ov = {};
   if (avg.value.trim() !== '') ov.avgPrice = myNoCommas(avg.value);
   if (fill.value.trim() !== '') ov.realH1 = myNoCommas(fill.value);
+  var saved = myOnSaved(sk, '.my-btn-apply', '✓ 적용');
   if (Object.keys(ov).length === 0) {
     delete map[key];
     window._myOverrides = map;
-    if (B) B.onResetOverride(key);
+    if (B) B.onResetOverride(key, saved);
     myUpdateRow(key, sk, {});
     return;
   }
   map[key] = ov;  // the whole previous override goes, a stored realH2 with it
   window._myOverrides = map;
-  if (B) B.onSaveOverride(JSON.stringify(map));
+  if (B) B.onSaveOverride(JSON.stringify(map), saved);
   myUpdateRow(key, sk, ov);
 }
 
@@ -133,7 +151,7 @@ function myResetOverride(key, sk) {
   var map = myIsMap(window._myOverrides) ? window._myOverrides : {};
   delete map[key];
   window._myOverrides = map;
-  if (B) B.onResetOverride(key);
+  if (B) B.onResetOverride(key, myOnSaved(sk, '.my-btn-reset', '초기화'));
   ['mdi_avg_', 'mdi_h1_'].forEach(function (p) {
     var el = document.getElementById(p + sk);
     if (el) el.value = '';

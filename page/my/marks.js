@@ -5,6 +5,7 @@
 // its element or as an argument, never inside script text.
 
 var _myChecked = {};  // key -> true, in the order the picks were marked
+var _myCheckedUnsaved = false;  // the program could not write the last change
 
 function myHas(obj, key) {
   return obj !== null && typeof obj === 'object' && Object.prototype.hasOwnProperty.call(obj, key);
@@ -149,13 +150,16 @@ function toggleMyCheckByKey(row, key) {
 }
 
 // The bar counts every marked pick, also those of other periods and weeks;
-// it shows only in selection mode.
+// it shows only in selection mode, and also without marks while it tells
+// that the last change was not saved.
 function updateSelBar() {
   var cnt = Object.keys(_myChecked).length;
   var count = document.getElementById('selCount');
   if (count) count.textContent = String(cnt);
+  var fail = document.getElementById('selFail');
+  if (fail) fail.textContent = _myCheckedUnsaved ? '저장 실패' : '';
   var bar = document.getElementById('selBar');
-  if (bar) bar.classList.toggle('show', cnt > 0 && myFilterOn());
+  if (bar) bar.classList.toggle('show', (cnt > 0 || _myCheckedUnsaved) && myFilterOn());
 }
 
 function clearMyChecked() {
@@ -166,16 +170,23 @@ function clearMyChecked() {
   saveMyChecked();
 }
 
+// The program answers whether the file now holds the marks; until a save
+// works again the selection bar says "저장 실패".
 function saveMyChecked() {
-  if (B) B.onSaveMyChecked(JSON.stringify(_myChecked));
+  if (!B) return;
+  B.onSaveMyChecked(JSON.stringify(_myChecked), function (ok) {
+    _myCheckedUnsaved = ok === false;
+    updateSelBar();
+  });
 }
 
-// The check file's content, handed over once at start. Only an object's
-// members whose value is true are marks; anything else means no marks.
+// The check file's content, handed over once at start. An object's members
+// with a true value are marks, kept with their value as the file has it (a
+// stored 1 is saved back as 1); anything else means no marks.
 function loadMyChecked(data) {
   var map = {};
   if (myIsMap(data)) {
-    Object.keys(data).forEach(function (k) { if (data[k] === true) map[k] = true; });
+    Object.keys(data).forEach(function (k) { if (data[k]) map[k] = data[k]; });
   }
   _myChecked = map;
   updateSelBar();

@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/debuglog.h"
+#include "tests/store/store_fixture.h"
 
 using namespace pelamir;
 
@@ -160,6 +161,51 @@ private slots:
         QCOMPARE(logText(), text);
         set_debug_log_run_cap(kDebugLogRunCap);
         QCOMPARE(debug_log_run_cap(), kDebugLogRunCap);
+    }
+
+    // Standard error under the log's rule: a flood of one error is written
+    // once, then one line with its count naming the error; after the window
+    // it is written again; one run stops at its cap.
+    void standardErrorRepeatsAndCap() {
+        const std::string trace = "Traceback (most recent call last):\n  caught in X\nstd::runtime_error: bad frame\n";
+        storetest::StdoutCapture err(2);
+        for (int i = 0; i < 500; ++i) {
+            try {
+                throw std::runtime_error("bad frame");
+            } catch (...) {
+                report_current_exception("DiroziVuv::_ws_data_cb");
+            }
+        }
+        for (int i = 0; i < 100; ++i) error_output(trace);
+        debug_log_flush();
+        const QString text = err.take();
+        QCOMPARE(text.count("Traceback (most recent call last):"), 2);
+        QCOMPARE(text.count("caught in DiroziVuv::_ws_data_cb"), 1);
+        QVERIFY2(text.endsWith(QString::fromUtf8("(같은 항목 499회 반복: std::runtime_error: bad frame)\n"
+                                                 "(같은 항목 99회 반복: std::runtime_error: bad frame)\n")),
+                 qPrintable(text.right(300)));
+        // The log counts the same way.
+        QCOMPARE(logText().count(QString::fromUtf8("] [ERROR] ★ 비정상 종료 (Unhandled Exception)\r\n")), 1);
+        QVERIFY(logText().contains(QString::fromUtf8("] [ERROR] (같은 항목 499회 반복: ★ 비정상 종료 (Unhandled Exception))\r\n")));
+
+        set_debug_log_repeat_window(50);
+        storetest::StdoutCapture again(2);
+        error_output("one");
+        QTest::qWait(80);
+        error_output("one");
+        debug_log_flush();
+        QCOMPARE(again.take(), QString("one\none\n"));
+        set_debug_log_repeat_window(kDebugLogRepeatWindowMs);
+
+        set_error_output_run_cap(2000);
+        storetest::StdoutCapture capped(2);
+        for (int i = 0; i < 200; ++i) error_output("entry " + std::to_string(i) + std::string(40, '.'));
+        const QString out = capped.take();
+        QVERIFY2(out.toUtf8().size() < 2000 + 300, qPrintable(QString::number(out.toUtf8().size())));
+        QVERIFY(out.startsWith("entry 0."));
+        QVERIFY(!out.contains("entry 199"));
+        QVERIFY(out.split('\n', Qt::SkipEmptyParts).last().startsWith(QString::fromUtf8("표준 오류 출력이 이번 실행의 한도(2000 바이트)")));
+        set_error_output_run_cap(kDebugLogRunCap);
     }
 
     void hookWritesKindMessageAndPlace() {

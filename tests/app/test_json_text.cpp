@@ -98,11 +98,48 @@ private slots:
         QTest::newRow("html") << QByteArray("<html></html>");
         QTest::newRow("trailing garbage") << QByteArray("{} x");
         QTest::newRow("invalid utf-8 in string") << QByteArray("{\"a\": \"\xff\"}");
+        // Nesting past the bound is no JSON, however it goes on.
+        QTest::newRow("100,000 nested lists") << QByteArray(100000, '[') + QByteArray(100000, ']');
+        QTest::newRow("100,000 nested lists, unclosed") << QByteArray(100000, '[');
+        QTest::newRow("100,000 nested objects") << QByteArray("{\"a\":").repeated(100000) + "1" + QByteArray(100000, '}');
+        QTest::newRow("one past the bound") << QByteArray(kJsonMaxDepth + 1, '[') + QByteArray(kJsonMaxDepth + 1, ']');
     }
     void parseFailures() {
         QFETCH(QByteArray, bytes);
         Json doc;
         QVERIFY(!json_parse(bytes, &doc));
+    }
+
+    // The bound itself reads; brackets inside strings, escaped quotes among
+    // them, are no nesting.
+    void nestingUpToTheBoundReads() {
+        Json doc;
+        QVERIFY(json_parse(QByteArray(kJsonMaxDepth, '[') + QByteArray(kJsonMaxDepth, ']'), &doc));
+        const QByteArray text = "[\"\\\"" + QByteArray(1000, '[') + "\", {\"{{{\": \"]]]\"}]";
+        QVERIFY(json_parse(text, &doc));
+        QCOMPARE(doc[0].get<std::string>().size(), size_t(1001));
+        QString why;
+        QVERIFY(!json_parse(QByteArray(300, '{'), &doc, &why));
+        QVERIFY2(why.contains("nested deeper than 256"), qPrintable(why));
+    }
+
+    // A value built deeper than any read one is refused by the writer, not
+    // run into the stack.
+    void writerRefusesValuesPastItsBound() {
+        Json deep = Json::array();
+        for (int i = 0; i < 100000; ++i) {
+            Json outer = Json::array();
+            outer.push_back(std::move(deep));
+            deep = std::move(outer);
+        }
+        QVERIFY_EXCEPTION_THROWN(json_dump(deep), std::length_error);
+        Json ok = Json::array();
+        for (int i = 0; i < kJsonMaxDepth + 8; ++i) {
+            Json outer = Json::array();
+            outer.push_back(std::move(ok));
+            ok = std::move(outer);
+        }
+        QCOMPARE(json_dump(ok).size(), size_t(2 * (kJsonMaxDepth + 9)));
     }
 
     void writerForms() {

@@ -67,6 +67,8 @@ private slots:
             {"string", "\"2.5.0\""},
         };
         for (auto& f : fails) row(f[0], f[1]) << false << "2.5.0" << false << "network_error" << "\"\"" << "on";
+        const QByteArray deep = "{\"최신버전\": \"2.5.0\", \"x\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+        QTest::newRow("100,000 levels") << deep << false << "2.5.0" << false << "network_error" << "\"\"" << "on";
     }
     void decision() {
         QFETCH(QByteArray, body);

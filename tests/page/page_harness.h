@@ -42,9 +42,9 @@ public slots:
     void openUrl(const QString& url) { rec("openUrl", {url}); }
     void onToggleAlert(int state) { rec("onToggleAlert", {QString::number(state)}); }
     void onRefreshStats() { rec("onRefreshStats"); }
-    void onSaveOverride(const QString& data) { rec("onSaveOverride", {data}); }
+    bool onSaveOverride(const QString& data) { rec("onSaveOverride", {data}); return saveSucceeds; }
     QString onLoadOverrides() { rec("onLoadOverrides"); return overridesAnswer; }
-    void onResetOverride(const QString& key) { rec("onResetOverride", {key}); }
+    bool onResetOverride(const QString& key) { rec("onResetOverride", {key}); return saveSucceeds; }
     void onShowBriefing() { rec("onShowBriefing"); }
     bool onSaveBuyCalc(const QString& data) { rec("onSaveBuyCalc", {data}); return saveSucceeds; }
     QString onLoadBuyCalc() { rec("onLoadBuyCalc"); return buyCalcAnswer; }
@@ -55,7 +55,7 @@ public slots:
     void onDsSessionChanged(const QString& s) { rec("onDsSessionChanged", {s}); }
     void onHistorySelectDate(const QString& date_str) { rec("onHistorySelectDate", {date_str}); }
     void onHistoryDateNav(const QString& d) { rec("onHistoryDateNav", {d}); }
-    void onSaveMyChecked(const QString& data) { rec("onSaveMyChecked", {data}); }
+    bool onSaveMyChecked(const QString& data) { rec("onSaveMyChecked", {data}); return saveSucceeds; }
     void onLoadJournal() { rec("onLoadJournal"); }
     bool onSaveJournal(const QString& date, const QString& memo) { rec("onSaveJournal", {date, memo}); return saveSucceeds; }
     void onToggleMute(int state) { rec("onToggleMute", {QString::number(state)}); }
@@ -67,7 +67,7 @@ public:
     int flushes = 0;
     QString overridesAnswer = QStringLiteral("{}");  // what onLoadOverrides answers
     QString buyCalcAnswer = QStringLiteral("{}");    // what onLoadBuyCalc answers
-    bool saveSucceeds = true;                         // what the journal's and the calculator's saves answer
+    bool saveSucceeds = true;                         // what every save of a file answers
 
 private:
     void rec(const QString& name, const QStringList& args = {}) {

@@ -98,6 +98,7 @@ private slots:
     void init() {
         QVERIFY2(h->load(pelamir::get_html_template()), qPrintable(h->error()));
         h->bridge().clear();
+        h->bridge().saveSucceeds = true;
         h->bridge().overridesAnswer = QStringLiteral("{}");
         clickTab("수익률 집계");
         calls();
@@ -187,31 +188,74 @@ private slots:
         QCOMPARE(str("getComputedStyle(tabMyCount).display"), QString("none"));
     }
 
-    // What the check file may hold besides a map of true values: the page
-    // starts with no marks and saves nothing until a mark changes.
+    // What the check file may hold besides a map of true values: a member
+    // with another true value is a mark, as the profit table reads one, and
+    // keeps its value; anything else means no mark. Nothing is saved until a
+    // mark changes.
     void checkFileOfTheWrongKind_data() {
         QTest::addColumn<QString>("data");
         QTest::addColumn<QStringList>("marks");
-        QTest::newRow("list") << "[\"2025-03-05|a|10000\"]" << QStringList();
-        QTest::newRow("null") << "null" << QStringList();
-        QTest::newRow("text") << "\"2025-03-05|a|10000\"" << QStringList();
-        QTest::newRow("nothing") << "undefined" << QStringList();
-        QTest::newRow("number values") << "{\"2025-03-05|a|10000\":1}" << QStringList();
-        QTest::newRow("text values") << "{\"2025-03-05|a|10000\":\"true\"}" << QStringList();
-        QTest::newRow("false dropped") << "{\"x\":false,\"2025-03-05|a|10000\":true}"
-                                       << QStringList{"2025-03-05|a|10000"};
-        QTest::newRow("nested") << "{\"x\":{\"y\":true}}" << QStringList();
+        QTest::addColumn<int>("shown");  // marked rows of the table
+        QTest::newRow("list") << "[\"2025-03-05|a|10000\"]" << QStringList() << 0;
+        QTest::newRow("null") << "null" << QStringList() << 0;
+        QTest::newRow("text") << "\"2025-03-05|a|10000\"" << QStringList() << 0;
+        QTest::newRow("nothing") << "undefined" << QStringList() << 0;
+        QTest::newRow("number values") << "{\"2025-03-05|a|10000\":1}" << QStringList{"2025-03-05|a|10000"} << 1;
+        QTest::newRow("text values") << "{\"2025-03-05|a|10000\":\"true\"}" << QStringList{"2025-03-05|a|10000"} << 1;
+        QTest::newRow("false, 0, null and the empty text dropped")
+            << "{\"x\":false,\"y\":0,\"z\":null,\"w\":\"\",\"2025-03-05|a|10000\":true}" << QStringList{"2025-03-05|a|10000"}
+            << 1;
+        QTest::newRow("nested") << "{\"x\":{\"y\":true}}" << QStringList{"x"} << 0;
     }
     void checkFileOfTheWrongKind() {
         QFETCH(QString, data);
         QFETCH(QStringList, marks);
+        QFETCH(int, shown);
         send({row("2025-03-05", "a")});
         js(QStringLiteral("loadMyChecked(%1)").arg(data));
         QCOMPARE(js("Object.keys(_myChecked)").toStringList(), marks);
         QCOMPARE(str("selCount.textContent"), QString::number(marks.size()));
         js("pfSelectWeek(_pfWeekKey)");
-        QCOMPARE(js("pfB.querySelectorAll('.my-checked-row').length").toInt(), marks.size());
+        QCOMPARE(js("pfB.querySelectorAll('.my-checked-row').length").toInt(), shown);
         QCOMPARE(calls(), QStringList());
+    }
+
+    // Marks stored with another true value are written back as they were.
+    void otherTrueValuesAreSavedAsTheyCame() {
+        const ProfitRow a = row("2025-03-05", "a"), b = row("2025-03-04", "b");
+        send({a, b});
+        js("loadMyChecked({\"2025-03-05|a|10000\":1,\"old|x|1\":\"yes\"})");
+        click("#btnMyFilter");
+        js(pfRow(b) + ".click()");
+        QCOMPARE(calls(), QStringList{"onSaveMyChecked({\"2025-03-05|a|10000\":1,\"old|x|1\":\"yes\",\"2025-03-04|b|10000\":true})"});
+        js(pfRow(a) + ".click()");  // marked: unmarking removes it
+        QCOMPARE(calls(), QStringList{"onSaveMyChecked({\"old|x|1\":\"yes\",\"2025-03-04|b|10000\":true})"});
+    }
+
+    // A change the program could not write: the selection bar says "저장 실패"
+    // (also once no mark is left) until a save works again.
+    void failedSaveShowsInTheBar() {
+        const ProfitRow a = row("2025-03-05", "a");
+        send({a});
+        click("#btnMyFilter");
+        QCOMPARE(str("selFail.textContent"), QString());
+        h->bridge().saveSucceeds = false;
+        js(pfRow(a) + ".click()");
+        QTRY_COMPARE(str("selFail.textContent"), QString("저장 실패"));
+        QCOMPARE(str("getComputedStyle(selFail).color"), QString("rgb(248, 113, 113)"));
+        click("#selClear");
+        QVERIFY(h->flushBridge());
+        PageHarness::pause(50);
+        QCOMPARE(str("selCount.textContent"), QString("0"));
+        QCOMPARE(str("selBar.className"), QString("sel-bar show"));
+        QCOMPARE(str("selFail.textContent"), QString("저장 실패"));
+        h->bridge().saveSucceeds = true;
+        js(pfRow(a) + ".click()");
+        QTRY_COMPARE(str("selFail.textContent"), QString());
+        QCOMPARE(str("selBar.className"), QString("sel-bar show"));
+        js(pfRow(a) + ".click()");
+        QTRY_COMPARE(str("selBar.className"), QString("sel-bar"));
+        QCOMPARE(calls().size(), 4);
     }
 
     // Names with markup, quotes and "|" stay text and keep their keys through
@@ -591,6 +635,46 @@ private slots:
         // A key the drawer never knew, or inputs that are gone: nothing happens.
         js("myDoApply('nope');myDoReset('nope');myApplyOverride('x','nope');myPreview('nope','1','2','3')");
         QCOMPARE(calls(), QStringList());
+    }
+
+    // An own price the program could not write: the button pressed reads
+    // "저장 실패" for a moment, then its own text again; the page keeps the
+    // change.
+    void drawerSaveFailureShows_data() {
+        QTest::addColumn<QString>("avgValue");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("apply") << "9,500" << ".my-btn-apply" << "✓ 적용" << "onSaveOverride";
+        QTest::newRow("apply of nothing resets") << "" << ".my-btn-apply" << "✓ 적용" << "onResetOverride";
+        QTest::newRow("reset") << "9,500" << ".my-btn-reset" << "초기화" << "onResetOverride";
+    }
+    void drawerSaveFailureShows() {
+        QFETCH(QString, avgValue);
+        QFETCH(QString, button);
+        QFETCH(QString, label);
+        QFETCH(QString, call);
+        ProfitRow a = row("2025-03-05", "a");
+        send({a});
+        mark({a});
+        js("goMyTab();myB.rows[0].click()");
+        calls();
+        h->bridge().saveSucceeds = false;
+        const QString btn = QStringLiteral("document.querySelector(%1)").arg(js_str(button));
+        js(QStringLiteral("document.getElementById('mdi_avg_2025_03_05_a_10000').value=%1;").arg(js_str(avgValue)) + btn +
+           ".click()");
+        QVERIFY(calls().value(0).startsWith(call + "("));
+        QTRY_COMPARE(str(btn + ".textContent"), QString("저장 실패"));
+        QCOMPARE(str(btn + ".className").split(' ').last(), QString("fail"));
+        QCOMPARE(str("getComputedStyle(" + btn + ").color"), QString("rgb(248, 113, 113)"));
+        QTRY_COMPARE(str(btn + ".textContent"), label);
+        QVERIFY(!js(btn + ".classList.contains('fail')").toBool());
+        // A save that works shows nothing of the kind.
+        h->bridge().saveSucceeds = true;
+        js(btn + ".click()");
+        QVERIFY(h->flushBridge());
+        PageHarness::pause(50);
+        QCOMPARE(str(btn + ".textContent"), label);
     }
 
     // Without any override the tab asks the program for its file once it is drawn.

@@ -144,6 +144,11 @@ private slots:
         QVERIFY(QFile::remove(h.path() + "/Downloads"));
         QVERIFY(QDir(h.path()).mkdir("Downloads"));
         QCOMPARE(capture_folder(h.path()), h.path() + "/Downloads");
+        // The form the start looks for among leftovers, and nothing near it.
+        QVERIFY(is_capture_file_name(QString::fromUtf8("테마포착_20250114_153207.png")));
+        for (const char* other : {"테마포착_2025011_153207.png", "테마포착_20250114_153207.png.png", "x테마포착_20250114_153207.png",
+                                  "테마포착_20250114_153207.jpg", "photo.png"})
+            QVERIFY2(!is_capture_file_name(QString::fromUtf8(other)), other);
     }
 
     // ---- the window -------------------------------------------------------------

@@ -91,6 +91,12 @@ private slots:
         write(path(), "{}");
         QVERIFY(save("2025-03-14", "a"));
         QCOMPARE(read(path()).count("\r\n"), 5);
+        // A journal saved by Notepad keeps its days; the file is written
+        // without the byte-order mark.
+        write(path(), "\xEF\xBB\xBF{\"d\": {\"memo\": \"m\"}}");
+        QVERIFY(save("e", "n", "12:00"));
+        QCOMPARE(read(path()), QByteArray("{\r\n  \"d\": {\r\n    \"memo\": \"m\"\r\n  },\r\n"
+                                          "  \"e\": {\r\n    \"memo\": \"n\",\r\n    \"savedAt\": \"12:00\"\r\n  }\r\n}"));
     }
 
     // A file that does not read as a journal is never overwritten.
@@ -98,8 +104,9 @@ private slots:
         QTest::addColumn<QByteArray>("before");
         QTest::newRow("cut off") << QByteArray("{\"2025-03-14\": {\"memo\": \"a\"");
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}");
         QTest::newRow("not UTF-8") << QByteArray("{\"a\": {\"memo\": \"\xff\"}}");
+        QTest::newRow("byte-order mark, then not UTF-8") << QByteArray("\xEF\xBB\xBF{\"a\": \"\xC3\"}");
+        QTest::newRow("100,000 levels") << QByteArray(100000, '[') + QByteArray(100000, ']');
         QTest::newRow("list") << QByteArray("[]");
         QTest::newRow("day is text") << QByteArray("{\"2025-03-14\": \"memo\"}");
         QTest::newRow("day is null") << QByteArray("{\"2025-03-14\": null}");
@@ -159,7 +166,8 @@ private slots:
         QTest::newRow("no file") << QByteArray("<none>") << "{}";
         QTest::newRow("journal") << QByteArray("{\"a\": {\"memo\": \"가\"}}") << QString::fromUtf8("{\"a\": {\"memo\": \"가\"}}");
         QTest::newRow("not JSON") << QByteArray("{\"a\"") << "{}";
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\": 1}") << "{}";
+        QTest::newRow("byte-order mark: the text after it") << QByteArray("\xEF\xBB\xBF{\"a\": 1}") << "{\"a\": 1}";
+        QTest::newRow("100,000 levels") << QByteArray(100000, '{') << "{}";
         QTest::newRow("not UTF-8") << QByteArray("{\"\xfe\": 1}") << "{}";
         QTest::newRow("list sent as it is") << QByteArray("[1, 2]") << "[1, 2]";
         QTest::newRow("null sent as it is") << QByteArray("null") << "null";
@@ -184,7 +192,7 @@ private slots:
         QCOMPARE(text, QString("{\"invest\":\"1000000\",\"target\":\"\"}"));
         write(path("buy_calc.json"), "\xEF\xBB\xBF{}");
         QVERIFY(read_buy_calc_file(path("buy_calc.json"), &exists, &text, &error));
-        QCOMPARE(text, QString(QChar(0xFEFF)) + "{}");
+        QCOMPARE(text, QString("{}"));  // the text after the byte-order mark
         write(path("buy_calc.json"), "{\"invest\":\"\xff\"}");
         QVERIFY(!read_buy_calc_file(path("buy_calc.json"), &exists, &text, &error));
         QVERIFY(!error.empty());

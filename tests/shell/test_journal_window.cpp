@@ -31,10 +31,7 @@ class TestJournalWindow : public QObject {
 
 private slots:
     void initTestCase() {
-        qputenv("APPDATA", tmp.path().toUtf8());
-        init_paths();
-        ThemeManager::_reset();
-        QSettings(QStringLiteral("Pelamir"), QStringLiteral("settings")).clear();
+        windowtest::first_start_in(tmp.path());
     }
     void init() { QFile::remove(journal()); }
 

@@ -204,6 +204,9 @@ private slots:
         QTest::newRow("cache") << QByteArray("{\"usd\": {\"price\": 1450.2}}") << true << "{\"usd\": {\"price\": 1450.2}}";
         QTest::newRow("broken") << QByteArray("{\"usd\"") << false << "{}";
         QTest::newRow("not an object") << QByteArray("[1]") << false << "{}";
+        QTest::newRow("byte-order mark: the text after it") << QByteArray("\xEF\xBB\xBF{\"usd\": 1}") << true << "{\"usd\": 1}";
+        QTest::newRow("100,000 levels") << "{\"usd\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}" << false
+                                        << "{}";
     }
     void indexCacheLoading() {
         QFETCH(QByteArray, content);

@@ -95,6 +95,33 @@ private slots:
         QVERIFY(!QFile::exists(path("new.json")));
     }
 
+    // The page's map came from the file: a file that exists but did not read
+    // is never replaced; one that reads (after a byte-order mark) or holds
+    // nothing is.
+    void savesOverAFileThatDoesNotRead_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("object") << QByteArray("{\"a\":true}") << true;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\":true}") << true;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("blanks") << QByteArray(" \r\n") << true;
+        QTest::newRow("one byte no UTF-8") << QByteArray("{\"a\xff\":true}") << false;
+        QTest::newRow("trailing comma") << QByteArray("{\"a\":true,}") << false;
+        QTest::newRow("list") << QByteArray("[\"a\"]") << false;
+        QTest::newRow("byte-order mark, then a list") << QByteArray("\xEF\xBB\xBF[]") << false;
+        QTest::newRow("100,000 levels") << QByteArray("{\"a\":").repeated(100000) + "1" + QByteArray(100000, '}') << false;
+    }
+    void savesOverAFileThatDoesNotRead() {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, replaced);
+        write(path(), before);
+        std::string error;
+        QCOMPARE(save_own_trade_file(path(), "{\"b\":true}", &error), replaced);
+        QCOMPARE(read(path()), replaced ? QByteArray("{\"b\":true}") : before);
+        if (!replaced) QVERIFY2(error.find(path().toStdString() + ": not ") == 0 && error.find(", kept") != std::string::npos,
+                                error.c_str());
+    }
+
     void loadsTheTextAsStored_data() {
         QTest::addColumn<QByteArray>("bytes");  // "<none>": no file
         QTest::addColumn<QString>("text");
@@ -102,9 +129,10 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << "";
         QTest::newRow("untrimmed") << QByteArray(" {\"a\": {\"avgPrice\": \"1\"}}\n") << " {\"a\": {\"avgPrice\": \"1\"}}\n";
         QTest::newRow("non-ASCII") << QByteArray("{\"가\":{}}") << QString::fromUtf8("{\"가\":{}}");
-        QTest::newRow("byte-order mark stays") << QByteArray("\xEF\xBB\xBF{}") << QString(QChar(0xFEFF)) + "{}";
+        QTest::newRow("byte-order mark: the text after it") << QByteArray("\xEF\xBB\xBF{\"a\":{}}") << "{\"a\":{}}";
         QTest::newRow("not UTF-8") << QByteArray("{\"\xff\":{}}") << "{}";
         QTest::newRow("not JSON is still handed over") << QByteArray("{oops") << "{oops";
+        QTest::newRow("100,000 levels") << QByteArray("{\"a\":").repeated(100000) + "1" + QByteArray(100000, '}') << "{}";
     }
     void loadsTheTextAsStored() {
         QFETCH(QByteArray, bytes);
@@ -134,6 +162,8 @@ private slots:
             << QByteArray("{\"b\":{\"realH2\":\"1\"},\"a\":{\"avgPrice\":\"2\"}}") << "zz"
             << QByteArray("{\"b\": {\"realH2\": \"1\"}, \"a\": {\"avgPrice\": \"2\"}}");
         QTest::newRow("last key") << QByteArray("{\"a\":{}}") << "a" << QByteArray("{}");
+        QTest::newRow("byte-order mark: the text after it, written without")
+            << QByteArray("\xEF\xBB\xBF{\"a\":{},\"b\":{\"avgPrice\":\"1\"}}") << "a" << QByteArray("{\"b\": {\"avgPrice\": \"1\"}}");
         QTest::newRow("number forms and other members kept")
             << QByteArray("{\"a\":{\"avgPrice\":12.0,\"n\":12,\"e\":1e-05,\"note\":\"<\\\"|\\u2028\"},\"b\":1}") << "b"
             << QByteArray("{\"a\": {\"avgPrice\": 12.0, \"n\": 12, \"e\": 1e-05, \"note\": \"<\\\"|\xe2\x80\xa8\"}}");
@@ -159,7 +189,7 @@ private slots:
         QTest::newRow("blanks") << QByteArray("  \n");
         QTest::newRow("not JSON") << QByteArray("{\"a\":{\"avgPrice\":\"1\"");
         QTest::newRow("list") << QByteArray("[{\"a\":1}]");
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\":{}}");
+        QTest::newRow("100,000 levels") << QByteArray("{\"a\":").repeated(100000) + QByteArray(100000, '}');
         QTest::newRow("not UTF-8") << QByteArray("{\"a\xff\":{}}");
     }
     void resetLeavesAnUnreadableFile() {

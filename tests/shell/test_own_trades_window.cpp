@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/config.h"
+#include "app/debuglog.h"
 #include "shell/theme_manager.h"
 #include "shell/web_bridge.h"
 #include "store/pick_store.h"
@@ -52,10 +53,7 @@ class TestOwnTradesWindow : public QObject {
 
 private slots:
     void initTestCase() {
-        qputenv("APPDATA", tmp.path().toUtf8());
-        init_paths();
-        ThemeManager::_reset();
-        QSettings(QStringLiteral("Pelamir"), QStringLiteral("settings")).clear();
+        windowtest::first_start_in(tmp.path());
     }
 
     void marksAndPricesLiveAcrossARestart() {
@@ -129,6 +127,102 @@ private slots:
         QVERIFY2(line.startsWith("onResetOverride error: " + overrides + ": not JSON ("), qPrintable(line));
         QCOMPARE(storetest::read_bytes(overrides), QByteArray("{\"k\":"));
         QCOMPARE(w.bridge->onLoadOverrides(), QString("{\"k\":"));
+    }
+
+    // Files saved by Notepad read whole: every mark and own price shows, and
+    // the next change writes them all back, without the byte-order mark.
+    void filesWithAByteOrderMarkReadWhole() {
+        const std::string a = "2025-01-06|종목A|500", b = "2025-01-07|종목B|500";
+        QVERIFY(save_csv({pick("2025-01-07", "종목B", "500", "520"), pick("2025-01-06", "종목A", "500", "520")}));
+        const QString checked = paths().MY_TRADE_FILE, overrides = paths().MY_OVERRIDE_FILE;
+        storetest::write_bytes(checked, "\xEF\xBB\xBF{\"2025-01-06|종목A|500\":true,\"old|x|1\":1}");
+        storetest::write_bytes(overrides, "\xEF\xBB\xBF{\"2025-01-06|종목A|500\":{\"avgPrice\":\"490\"}}");
+        ObservedWindow w;
+        QVERIFY(ready(w));
+        w.DiroziVuv::refresh_profit_table();
+        page(w, "document.querySelector('[data-t=\"수익률 집계\"]').click();btnMyFilter.click()");
+        QCOMPARE(page(w, "selCount.textContent").toString(), QString("2"));
+        QCOMPARE(page(w, rowOf("pfB", a) + ".className").toString(), QString("my-checked-row"));
+        page(w, rowOf("pfB", b) + ".click()");
+        QTRY_COMPARE(storetest::read_bytes(checked),
+                     QByteArray("{\"2025-01-06|종목A|500\":true,\"old|x|1\":1,\"2025-01-07|종목B|500\":true}"));
+        page(w, "selGoMy.click()");
+        QCOMPARE(page(w, rowOf("myB", a) + ".cells[2].textContent").toString(), QString("500490"));
+        page(w, rowOf("myB", b) + ".click()");
+        page(w, "document.querySelector('.my-drawer input[id^=\"mdi_avg_\"]').value='480';"
+                "document.querySelector('.my-btn-apply').click()");
+        QTRY_COMPARE(storetest::read_bytes(overrides), QByteArray("{\"2025-01-06|종목A|500\":{\"avgPrice\":\"490\"},"
+                                                                  "\"2025-01-07|종목B|500\":{\"avgPrice\":\"480\"}}"));
+        QFile::remove(checked);
+        QFile::remove(overrides);
+    }
+
+    // A check or override file that exists but does not read (one byte that
+    // is no UTF-8, a trailing comma) shows no marks and is never replaced by
+    // a change in the page: the save is refused, printed and logged, and the
+    // page says "저장 실패". Text nested past the bound from the page is no
+    // JSON either; the program goes on.
+    void unreadableFilesAreNeverReplaced() {
+        set_debug_log_repeat_window(0);
+        QVERIFY(save_csv({pick("2025-01-07", "종목B", "500", "520"), pick("2025-01-06", "종목A", "500", "520")}));
+        const QString checked = paths().MY_TRADE_FILE, overrides = paths().MY_OVERRIDE_FILE;
+        QByteArray marks = "{", prices = "{";
+        for (int i = 1; i <= 50; ++i) {
+            marks += "\"2024-01-" + QByteArray::number(i) + "|종목" + QByteArray::number(i) + "|500\":true,";
+            prices += "\"2024-01-" + QByteArray::number(i) + "|종목" + QByteArray::number(i) + "|500\":{\"avgPrice\":\"1\"},";
+        }
+        marks += "\"2025-01-06|종목\xff|500\":true}";
+        prices += "}";  // a trailing comma
+        storetest::write_bytes(checked, marks);
+        storetest::write_bytes(overrides, prices);
+        auto logged = [](const QString& line) {
+            return QString::fromUtf8(storetest::read_bytes(QString::fromStdString(_get_debug_log_path())))
+                .contains("] [ERROR] " + line + "\r\n");
+        };
+
+        ObservedWindow w;
+        QVERIFY(ready(w));
+        QVERIFY(!w.scripts.join('\n').contains("loadMyChecked"));
+        w.DiroziVuv::refresh_profit_table();
+        page(w, "document.querySelector('[data-t=\"수익률 집계\"]').click();btnMyFilter.click()");
+        QCOMPARE(page(w, "selCount.textContent").toString(), QString("0"));
+        {
+            storetest::StdoutCapture out;
+            page(w, rowOf("pfB", "2025-01-07|종목B|500") + ".click()");
+            QTRY_COMPARE(page(w, "selFail.textContent").toString(), QString::fromUtf8("저장 실패"));
+            const QString line = out.take().trimmed();
+            QCOMPARE(line, "onSaveMyChecked error: " + checked + ": not UTF-8, kept");
+            QVERIFY(logged(line));
+        }
+        QCOMPARE(storetest::read_bytes(checked), marks);
+
+        page(w, "selGoMy.click();" + rowOf("myB", "2025-01-07|종목B|500") + ".click()");
+        {
+            storetest::StdoutCapture out;
+            page(w, "document.querySelector('.my-drawer input[id^=\"mdi_avg_\"]').value='480';"
+                    "document.querySelector('.my-btn-apply').click()");
+            QTRY_COMPARE(page(w, "document.querySelector('.my-btn-apply').textContent").toString(), QString::fromUtf8("저장 실패"));
+            const QString line = out.take().trimmed();
+            QVERIFY2(line.startsWith("onSaveOverride error: " + overrides + ": not JSON (") && line.endsWith("), kept"),
+                     qPrintable(line));
+            QVERIFY(logged(line));
+        }
+        QCOMPARE(storetest::read_bytes(overrides), prices);
+
+        // 100,000 levels from the page, through the web channel.
+        QFile::remove(checked);
+        storetest::StdoutCapture out;
+        page(w, "window.__deep=null;var t='{\"a\":'.repeat(100000)+'1'+'}'.repeat(100000);"
+                "B.onSaveMyChecked(t,function(ok){window.__deep=ok});B.onSaveOverride(t,function(){})");
+        QTRY_COMPARE(page(w, "String(window.__deep)").toString(), QString("false"));
+        QCOMPARE(page(w, "1+1").toInt(), 2);  // the page and the program go on
+        const QStringList lines = out.take().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], "onSaveMyChecked error: not JSON (nested deeper than 256 levels), " + checked + " kept");
+        QVERIFY(!QFile::exists(checked));
+        QCOMPARE(storetest::read_bytes(overrides), prices);
+        QFile::remove(overrides);
+        set_debug_log_repeat_window(kDebugLogRepeatWindowMs);
     }
 };
 

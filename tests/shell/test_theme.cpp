@@ -61,7 +61,8 @@ private slots:
         QTest::newRow("broken") << QByteArray("{\"theme\": ") << true;
         QTest::newRow("null") << QByteArray("{\"theme\": null}") << true;
         QTest::newRow("no member") << QByteArray("{\"mode\": \"light\"}") << true;
-        QTest::newRow("bom") << QByteArray("\xef\xbb\xbf{\"theme\": \"light\"}") << true;
+        QTest::newRow("100,000 levels") << QByteArray("{\"theme\": ") + QByteArray(100000, '[') << true;
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf{\"theme\": \"light\"}") << false;
     }
     void savedChoices() {
         QFETCH(QByteArray, saved);

@@ -93,6 +93,11 @@ private slots:
         for (QChar c : s) QVERIFY(c.unicode() < 128);
         write("journal.json", "{broken");
         QCOMPARE(journal_preload_script(tmp.path()), QString());
+        write("journal.json", QByteArray(100000, '[') + QByteArray(100000, ']'));
+        QCOMPARE(journal_preload_script(tmp.path()), QString());
+        write("journal.json", "\xEF\xBB\xBF{\"d\": 1}");
+        QCOMPARE(journal_preload_script(tmp.path()),
+                 QString("setTimeout(function(){if(typeof _jnlPreload==='function')_jnlPreload(\"{\\\"d\\\": 1}\");},500)"));
     }
 
     void checkedFile_data() {
@@ -104,6 +109,11 @@ private slots:
                                          << QString::fromUtf8("loadMyChecked([\"2026-12-01|삼성|1000\"])");
         QTest::newRow("not json") << QByteArray("[1,") << "";
         QTest::newRow("line separator escaped") << QByteArray("[\"a\xe2\x80\xa8\"]") << "loadMyChecked([\"a\\u2028\"])";
+        QTest::newRow("byte-order mark: the text after it")
+            << QByteArray("\xEF\xBB\xBF{\"2026-12-01|a|1\":true,\"2026-12-02|b|2\":1}")
+            << "loadMyChecked({\"2026-12-01|a|1\": true, \"2026-12-02|b|2\": 1})";
+        QTest::newRow("not UTF-8") << QByteArray("{\"a\xff\":true}") << "";
+        QTest::newRow("100,000 levels") << QByteArray("{\"a\":").repeated(100000) + "true" + QByteArray(100000, '}') << "";
     }
     void checkedFile() {
         QFETCH(QByteArray, content);
@@ -123,6 +133,10 @@ private slots:
                                                       << "window._bcSaved={\"invest\": \"a'b\\nc\", \"target\": \"\"};";
         QTest::newRow("number becomes text") << QByteArray("{\"invest\": 5}") << "window._bcSaved={\"invest\": \"5\", \"target\": \"\"};";
         QTest::newRow("broken") << QByteArray("{") << "";
+        QTest::newRow("byte-order mark: the text after it") << QByteArray("\xEF\xBB\xBF{\"invest\": \"7\"}")
+                                                          << "window._bcSaved={\"invest\": \"7\", \"target\": \"\"};";
+        QTest::newRow("100,000 levels") << QByteArray("{\"invest\": ") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
+                                        << "";
     }
     void buyCalcFile() {
         QFETCH(QByteArray, content);

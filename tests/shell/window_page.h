@@ -2,6 +2,7 @@
 // with a bounded wait, and the wait for the page and its bridge object.
 #pragma once
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
@@ -10,7 +11,9 @@
 
 #include <memory>
 
+#include "app/config.h"
 #include "shell/dirozivuv.h"
+#include "shell/theme_manager.h"
 
 namespace windowtest {
 
@@ -36,6 +39,15 @@ inline bool page_ready(pelamir::DiroziVuv& w) {
     QSignalSpy spy(w.web, &QWebEngineView::loadFinished);
     if (!spy.wait(20000) || !spy.first().first().toBool()) return false;
     return QTest::qWaitFor([&] { return page_eval(w.web, QStringLiteral("B !== null")).toBool(); }, 5000);
+}
+
+// The data folder in `dir` for the test run, the look and the settings store
+// as at a first start.
+inline void first_start_in(const QString& dir) {
+    qputenv("APPDATA", dir.toUtf8());
+    pelamir::init_paths();
+    pelamir::ThemeManager::_reset();
+    QSettings(QStringLiteral("Pelamir"), QStringLiteral("settings")).clear();
 }
 
 }  // namespace windowtest

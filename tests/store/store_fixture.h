@@ -54,14 +54,16 @@ inline void remove_path(const QString& path) {
     else QFile::remove(path);
 }
 
-// Everything written to standard output between construction and take().
+// Everything written to standard output (or to standard error, fd 2)
+// between construction and take().
 class StdoutCapture {
 public:
-    StdoutCapture() {
+    explicit StdoutCapture(int fd = 1) : fd_(fd) {
         std::fflush(stdout);
+        std::fflush(stderr);
         file_.open();
-        saved_ = ::dup(1);
-        ::dup2(file_.handle(), 1);
+        saved_ = ::dup(fd_);
+        ::dup2(file_.handle(), fd_);
     }
     ~StdoutCapture() { restore(); }
     QString take() {
@@ -75,11 +77,13 @@ private:
     void restore() {
         if (saved_ < 0) return;
         std::fflush(stdout);
-        ::dup2(saved_, 1);
+        std::fflush(stderr);
+        ::dup2(saved_, fd_);
         ::close(saved_);
         saved_ = -1;
     }
     QTemporaryFile file_;
+    int fd_;
     int saved_ = -1;
 };
 

@@ -55,6 +55,9 @@ private slots:
         QTest::newRow("not an object") << QByteArray(R"(["2026-03-02"])") << "" << "";
         QTest::newRow("not JSON") << QByteArray("<html>") << "" << "";
         QTest::newRow("not UTF-8") << QByteArray("{\"updated_at\": \"\xff\"}") << "" << "";
+        QTest::newRow("100,000 levels") << "{\"updated_at\": \"x\", \"major\": " + QByteArray(100000, '[') +
+                                               QByteArray(100000, ']') + "}"
+                                        << "" << "";
     }
     void timestampScript() {
         QFETCH(QByteArray, body);

@@ -29,6 +29,8 @@ private slots:
         QTest::newRow("invalid utf-8") << 200 << QByteArray("{\"a\": \"\xc3\x28\"}") << false << 0 << false << "UnicodeDecodeError";
         QTest::newRow("bom") << 200 << QByteArray("\xef\xbb\xbf{}") << false << 0 << false << "JSONDecodeError";
         QTest::newRow("not json") << 200 << QByteArray("<html>") << false << 0 << false << "JSONDecodeError";
+        QTest::newRow("100,000 levels") << 200 << "{\"records\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
+                                        << false << 0 << false << "JSONDecodeError";
         QTest::newRow("stall beyond the time-out") << 200 << QByteArray("{}") << true << 0 << false << "Timeout";
         QTest::newRow("slow trickle within it") << 200 << QByteArray("{\"status\": \"ok\"}") << false << 25 << true << "";
     }

@@ -111,6 +111,7 @@ private slots:
         QTest::newRow("bad title with no notice") << (J("{'공지제목': false}")) << "" << "-" << "";
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"공지사항\": \"본문\"}") << "" << "-" << "";
         QTest::newRow("not an object") << (J("'본문'")) << "" << "-" << "";
+        QTest::newRow("100,000 levels") << "{\"공지사항\": \"본문\", \"x\": " + QByteArray(100000, '{') << "" << "-" << "";
         QTest::newRow("other keys have no effect")
             << (J("{'긴급점검': 'on', '최신버전': '9.9', '공지사항': '본문'}")) << "" << "본문" << "";
     }

@@ -173,7 +173,9 @@ private slots:
             << "window._myOverrides = {\"2025-01-02|\\uc885\\ubaa9A|500\": {\"avgPrice\": \"510\", \"realH1\": \"530\"}};";
         QTest::newRow("broken JSON") << QByteArray("{\"a\": ") << "";
         QTest::newRow("not a map") << QByteArray("[1, 2]") << "";
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}") << "";
+        QTest::newRow("byte-order mark: the text after it")
+            << QByteArray("\xEF\xBB\xBF{\"k\":{\"avgPrice\":\"5\"}}") << "window._myOverrides = {\"k\": {\"avgPrice\": \"5\"}};";
+        QTest::newRow("100,000 levels") << QByteArray(100000, '[') + QByteArray(100000, ']') << "";
         QTest::newRow("not UTF-8") << QByteArray("{\"\xff\": 1}") << "";
     }
     void overrides() {

@@ -188,7 +188,8 @@ private slots:
         QCOMPARE(w.calls, calls);
     }
 
-    // A store that cannot be written shows no success text and rebuilds nothing.
+    // A store that cannot be written shows no success text and rebuilds
+    // nothing; the manual save, which the page asked for, says that it failed.
     void failedWriteIsNoSuccess() {
         ViewsWindow w;
         w._web_tab = 2;
@@ -201,7 +202,7 @@ private slots:
         }
         const QString printed = out.take();
         QVERIFY2(printed.contains("CSV 저장 오류: "), qPrintable(printed));
-        QCOMPARE(w.statuses(), QStringList{});
+        QCOMPARE(w.statuses(), QStringList{"수동 저장 실패"});
         QVERIFY(w.calls.isEmpty());
         QVERIFY(!QFile::exists(paths().CSV_FILE));
     }

@@ -381,6 +381,15 @@ private slots:
                                              << "not JSON: ";
         QTest::newRow("member name") << QByteArray("{\"type\": \"data\", \"stocks\": [{\"n\xE9\": 1}]}") << "not JSON: ";
         QTest::newRow("zone counts") << QByteArray("{\"type\": \"data\", \"zone\": {\"\xF0\x9F\": 1}}") << "not JSON: ";
+        // Nesting past the bound, in a frame the fast reader hands on and in
+        // the message kinds kept whole as plain JSON.
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        QTest::newRow("100,000 levels in a live list") << "{\"type\": \"data\", \"zone\": " + deep + "}" << "not JSON: ";
+        QTest::newRow("100,000 levels in a price result") << "{\"type\": \"price_result\", \"high\": " + deep + "}"
+                                                          << "not JSON: ";
+        QTest::newRow("one past the bound") << "{\"type\": \"today_stocks\", \"stocks\": " +
+                                                   QByteArray(kJsonMaxDepth, '[') + QByteArray(kJsonMaxDepth, ']') + "}"
+                                            << "not JSON: ";
     }
 
     void connectionEndingMessages() {
