@@ -128,6 +128,7 @@ public:
     std::optional<SentRefresh> _refresh_sent;
     int _refresh_generation = 0;
     bool _refresh_waiting = false;  // a rebuilt queue waits for the old reply first
+    bool _refresh_save_failed = false;  // a pick of this run could not be written
     QTimer* high_price_timer = nullptr;
     QTimer* auto_refresh_timer = nullptr;
     bool _ws_display = true;
@@ -254,6 +255,7 @@ public:
     void auto_refresh_prices();
     void fetch_next_refresh();
     void _stop_auto_refresh();
+    void _refresh_done_status();
     // The footer status text (any text: it is JSON-encoded into the script).
     void _status(const std::string& text);
     // A member run later on the GUI thread under the error guard.

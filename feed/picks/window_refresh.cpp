@@ -26,10 +26,15 @@ void DiroziVuv::toggle_auto_refresh() {
     auto_refresh_prices();
 }
 
+// The run's end in the status line: a run in which a pick could not be
+// written says so instead of "자동갱신 완료" (the store has printed and logged
+// why).
+void DiroziVuv::_refresh_done_status() { _status(_refresh_save_failed ? "자동갱신 저장 실패" : "자동갱신 완료"); }
+
 void DiroziVuv::_stop_auto_refresh() {
     auto_refresh_active = false;
     run_js(QStringLiteral("updateAutoRefresh(false)"));
-    _status("자동갱신 완료");
+    _refresh_done_status();
 }
 
 void DiroziVuv::auto_refresh_prices() {
@@ -37,6 +42,7 @@ void DiroziVuv::auto_refresh_prices() {
     if (rows.empty()) return;
     refresh_queue = build_refresh_queue(rows, QDate::currentDate());
     ++_refresh_generation;
+    _refresh_save_failed = false;
     _refresh_waiting = false;
     if (refresh_queue.empty()) return;
     _status("자동갱신 중... (" + std::to_string(refresh_queue.size()) + "건)");
@@ -62,7 +68,7 @@ void DiroziVuv::auto_refresh_prices() {
 
 void DiroziVuv::fetch_next_refresh() {
     if (refresh_queue.empty()) {
-        _status("자동갱신 완료");
+        _refresh_done_status();
         _later(300, "DiroziVuv::refresh_profit_table", &DiroziVuv::refresh_profit_table);
         _later(400, "DiroziVuv::refresh_stats_table", &DiroziVuv::refresh_stats_table);
         return;
@@ -97,18 +103,22 @@ void DiroziVuv::_ws_price_cb() {
             apply_price_reply(rows, job, reply.at("high"));
             if (save_csv(rows))
                 print_line("자동갱신 저장 완료: " + job.code + " " + job.save_date + " high=" + json_text_form(reply.at("high")));
+            else
+                _refresh_save_failed = true;
         } catch (const std::exception& e) {
+            _refresh_save_failed = true;
             print_line(std::string("자동갱신 저장 오류: ") + e.what());
         }
     }
     if (refresh_queue.empty()) {
         // The day marks just written follow the one win rule of the store.
         try {
-            (void)recalc_all_win_loss();
+            if (!recalc_all_win_loss()) _refresh_save_failed = true;
         } catch (const std::exception& e) {
+            _refresh_save_failed = true;
             print_line(std::string("자동갱신 저장 오류: ") + e.what());
         }
-        _status("자동갱신 완료");
+        _refresh_done_status();
         _later(300, "DiroziVuv::refresh_profit_table", &DiroziVuv::refresh_profit_table);
     }
     _later(500, "DiroziVuv::fetch_next_refresh", &DiroziVuv::fetch_next_refresh);

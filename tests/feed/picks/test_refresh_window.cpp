@@ -63,6 +63,7 @@ private slots:
         init_paths();
     }
     void init() {
+        if (QFileInfo(paths().CSV_FILE).isDir()) QDir(paths().CSV_FILE).removeRecursively();
         QVERIFY(save_csv({pick(daysAgo(10), "005930_AL", "400"), pick(daysAgo(20), "000660", "987.0")}));
     }
 
@@ -154,6 +155,27 @@ private slots:
         w._ws_all_close_cb();
         QCOMPARE(w.statuses().value(1), QString::fromUtf8("전체 종목 신규 0개 / 종가 갱신 1개 완료"));
         QCOMPARE(get(1, "종가"), QString("990"));
+    }
+
+    // A run in which a pick could not be written ends with a failure in the
+    // status line, at the queue's end and at the window's, never "자동갱신 완료".
+    void refreshWhoseSaveFailedSaysSo() {
+        Window w;
+        w.toggle_auto_refresh();
+        QCOMPARE(w.sent.size(), 1);
+        QFile::remove(paths().CSV_FILE);
+        QDir().mkpath(paths().CSV_FILE);
+        w._ws_price_buf.put(Json::parse(R"({"type": "price_result", "price": 410, "high": 414})"));
+        w._ws_price_cb();
+        QTRY_COMPARE(w.sent.size(), 2);
+        w._ws_price_buf.put(Json::parse(R"({"type": "price_result", "high": 1000})"));
+        w._ws_price_cb();
+        QVERIFY(w.refresh_queue.empty());
+        QCOMPARE(w.statuses().last(), QString::fromUtf8("자동갱신 저장 실패"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.auto_refresh_active, 11000);
+        QCOMPARE(w.statuses().last(), QString::fromUtf8("자동갱신 저장 실패"));
+        QVERIFY(!w.statuses().contains(QString::fromUtf8("자동갱신 완료")));
+        QDir(paths().CSV_FILE).removeRecursively();
     }
 
     void failedWriteShowsNoSuccess() {
