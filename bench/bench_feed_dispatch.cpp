@@ -1,11 +1,13 @@
 // One "data" frame of the feed: parse, typed stocks, mailbox write and the
-// queued handler, for 20, 200 and 2,000 stocks; and sequences of frames, each
+// queued handler, for 20, 200 and 2,000 stocks (200 and 2,000 also with
+// their texts as \u escapes); and sequences of frames, each
 // frame timed on its own from a fresh dispatcher, with the heap allocations
 // each one makes.
 //   bench_feed_dispatch [--frames=FILE] [Google Benchmark flags]
 // FILE holds one "data" frame's JSON text per line; without it the sequences
 // are sessions of the sample stocks (200 stocks, 300 frames; 2,000 stocks,
-// 40 frames), followed by the steady-state benchmarks.
+// 40 frames), each with its texts as raw UTF-8 and then as \u escapes,
+// followed by the steady-state benchmarks.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -67,8 +69,10 @@ struct Target : FeedTarget {
     void index_merged(const Json&) override {}
 };
 
-void BM_DataFrame(benchmark::State& state) {
-    const std::string frame = data_frame(static_cast<int>(state.range(0)));
+// The frame as given, or with its texts as \u escapes.
+void data_frame_case(benchmark::State& state, bool escaped) {
+    const std::string raw = data_frame(static_cast<int>(state.range(0)));
+    const std::string frame = escaped ? benchlive::escaped_frame(raw) : raw;
     FeedDispatcher d;
     Target t;
     for (auto _ : state) {
@@ -82,6 +86,8 @@ void BM_DataFrame(benchmark::State& state) {
     state.counters["frame_bytes"] = static_cast<double>(frame.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(frame.size()));
 }
+void BM_DataFrame(benchmark::State& state) { data_frame_case(state, false); }
+void BM_DataFrameEscaped(benchmark::State& state) { data_frame_case(state, true); }
 
 // The parse alone, for comparison: what simdjson itself takes.
 void BM_ParseOnly(benchmark::State& state) {
@@ -126,7 +132,7 @@ void run_sequence(const char* label, const std::vector<std::string>& frames) {
     std::vector<double> per_frame;
     for (const auto& v : times) per_frame.push_back(benchlive::spread(v).median);
     const benchlive::Spread t = benchlive::spread(per_frame), a = benchlive::spread(allocs);
-    std::printf("%-28s %6zu frames %7.1f KB/frame | us/frame median %8.2f min %8.2f p90 %8.2f max %8.2f | "
+    std::printf("%-36s %6zu frames %7.1f KB/frame | us/frame median %8.2f min %8.2f p90 %8.2f max %8.2f | "
                 "allocs/frame median %5.0f max %5.0f%s\n",
                 label, frames.size(), bytes / 1024.0 / frames.size(), t.median, t.min, t.p90, t.max, a.median, a.max,
                 failed ? (" | " + std::to_string(failed) + " frames failed").c_str() : "");
@@ -137,6 +143,7 @@ void run_sequence(const char* label, const std::vector<std::string>& frames) {
 
 BENCHMARK(BM_ParseOnly)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DataFrame)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DataFrameEscaped)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return benchlive::frames_main(argc, argv, "frame text to typed stocks in the mailbox, one frame at a time", run_sequence);

@@ -5,7 +5,8 @@
 //   bench_live_list [--frames=FILE] [Google Benchmark flags]
 // FILE holds one "data" frame's JSON text per line; without it the sequences
 // are sessions of the sample stocks (200 stocks, 300 frames; 2,000 stocks,
-// 40 frames), followed by the steady-state benchmarks.
+// 40 frames), each with its texts as raw UTF-8 and then as \u escapes,
+// followed by the steady-state benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -138,7 +139,7 @@ void run_sequence(const char* label, const std::vector<std::string>& frames) {
     std::vector<double> per_frame;
     for (const auto& v : times) per_frame.push_back(benchlive::spread(v).median);
     const benchlive::Spread t = benchlive::spread(per_frame), a = benchlive::spread(allocs);
-    std::printf("%-28s %6zu lists %6.0f stocks/list | us/list median %8.2f min %8.2f p90 %8.2f max %8.2f | "
+    std::printf("%-36s %6zu lists %6.0f stocks/list | us/list median %8.2f min %8.2f p90 %8.2f max %8.2f | "
                 "allocs/list median %5.0f max %5.0f | %zu alerts%s\n",
                 label, lists.size(), double(stocks) / lists.size(), t.median, t.min, t.p90, t.max, a.median, a.max,
                 alerts, refused ? (", " + std::to_string(refused) + " lists refused").c_str() : "");

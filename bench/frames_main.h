@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/live_frames.h"
@@ -12,8 +13,9 @@
 namespace benchlive {
 
 // The main() of the live-path benchmarks: with --frames=FILE only that file's
-// sequence is run; else the built-in sessions (200 stocks, 300 frames; 2,000
-// stocks, 40 frames), then the Google Benchmark cases.
+// sequence is run, as given; else the built-in sessions (200 stocks, 300
+// frames; 2,000 stocks, 40 frames), each with its texts as raw UTF-8 and then
+// as \u escapes, then the Google Benchmark cases.
 template <class RunSequence>
 int frames_main(int argc, char** argv, const char* title, RunSequence run_sequence) {
     const std::string file = take_frames_flag(argc, argv);
@@ -27,8 +29,12 @@ int frames_main(int argc, char** argv, const char* title, RunSequence run_sequen
         run_sequence(file.c_str(), frames);
         return 0;
     }
-    run_sequence("session of 200 stocks", session_frames(200, 300));
-    run_sequence("session of 2,000 stocks", session_frames(2000, 40));
+    for (const auto& [label, n, count] : {std::make_tuple("session of 200 stocks", 200, 300),
+                                          std::make_tuple("session of 2,000 stocks", 2000, 40)}) {
+        const std::vector<std::string> frames = session_frames(n, count);
+        run_sequence((std::string(label) + ", raw UTF-8").c_str(), frames);
+        run_sequence((std::string(label) + ", \\u escapes").c_str(), escaped_frames(frames));
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
