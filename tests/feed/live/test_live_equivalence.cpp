@@ -18,6 +18,7 @@
 #include "feed/live/live_list.h"
 #include "feed/wire/ws_frame.h"
 #include "tests/feed/feed_boxes.h"
+#include "tests/feed/feed_dump.h"
 #include "tests/feed/live/reference/live_path_ref.h"
 
 using namespace pelamir;
@@ -29,39 +30,6 @@ std::string file_bytes(const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray b = f.readAll();
     return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
-std::string number_dump(bool is_integer, int64_t i, double d) {
-    char b[64];
-    if (is_integer) std::snprintf(b, sizeof b, "i%lld", static_cast<long long>(i));
-    else {
-        uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        std::snprintf(b, sizeof b, "d%016llx", static_cast<unsigned long long>(bits));
-    }
-    return b;
-}
-template <class N>
-std::string num(const N& n) {
-    return number_dump(n.is_integer, n.integer, n.decimal);
-}
-
-// Every member of a feed record, the same way for both sides.
-template <class S>
-std::string feed_stock_dump(const S& s) {
-    std::string o;
-    o += "code=" + std::string(s.code) + "|name=" + std::string(s.name) + "|zone=" + std::string(s.zone);
-    o += "|price=" + num(s.price) + "|rate=" + num(s.rate) + "|value=" + num(s.value) + "|m_cap=" + num(s.m_cap);
-    o += "|has=" + std::to_string(s.has_code) + std::to_string(s.has_name) + std::to_string(s.has_price) +
-         std::to_string(s.has_rate) + std::to_string(s.has_value) + std::to_string(s.has_m_cap) + std::to_string(s.has_zone);
-    o += "|bad=" + std::to_string(s.bad) + "|fault=" + std::string(s.fault);
-    return o;
-}
-template <class L>
-std::vector<std::string> feed_list_dump(const L& l) {
-    std::vector<std::string> out{"fault=" + std::string(l.fault)};
-    for (const auto& s : l.stocks) out.push_back(feed_stock_dump(s));
-    return out;
 }
 
 template <class S>
