@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/alloc_count.h"
+#include "bench/feed_sink.h"
 #include "bench/frames_main.h"
 #include "bench/live_frames.h"
 #include "feed/wire/feed_protocol.h"
@@ -39,42 +40,12 @@ std::string data_frame(int n) {
     return s + R"(], "zone": {"major": 4, "trade": 9}})";
 }
 
-// Every mailbox is there: a file of recorded frames may hold other messages.
-struct Target : FeedTarget {
-    Mailbox<FeedStocksPtr> data;
-    Mailbox<Json> zone, price, support_line, min_chart, today, all_close, index, theme, ds_saved;
-    Mailbox<DsPending> ds;
-    Mailbox<ThemeRatePending> theme_rate_pending;
-    FeedMailboxes boxes;
-    int queued = 0;
-    Target() {
-        boxes.data = &data;
-        boxes.zone = &zone;
-        boxes.ds = &ds;
-        boxes.price = &price;
-        boxes.support_line = &support_line;
-        boxes.min_chart = &min_chart;
-        boxes.today = &today;
-        boxes.all_close = &all_close;
-        boxes.index = &index;
-        boxes.theme_rate_pending = &theme_rate_pending;
-        boxes.theme = &theme;
-        boxes.ds_saved = &ds_saved;
-    }
-    bool hand_over(const std::function<void(const FeedMailboxes&)>& write, FeedHandlers h) override {
-        if (write) write(boxes);
-        queued += (h.first != nullptr) + (h.second != nullptr);
-        return true;
-    }
-    void index_merged(const Json&) override {}
-};
-
 // The frame as given, or with its texts as \u escapes.
 void data_frame_case(benchmark::State& state, bool escaped) {
     const std::string raw = data_frame(static_cast<int>(state.range(0)));
     const std::string frame = escaped ? benchlive::escaped_frame(raw) : raw;
     FeedDispatcher d;
-    Target t;
+    benchlive::FeedSink t;
     for (auto _ : state) {
         d.dispatch(frame.data(), frame.size(), t);
         benchmark::DoNotOptimize(t.data.get());
@@ -112,7 +83,7 @@ void run_sequence(const char* label, const std::vector<std::string>& frames) {
     const auto start = clock::now();
     for (int run = 0; run < 200 && (run < 5 || clock::now() - start < std::chrono::seconds(1)); ++run) {
         FeedDispatcher d;
-        Target t;
+        benchlive::FeedSink t;
         for (size_t i = 0; i < frames.size(); ++i) {
             const std::string& f = frames[i];
             long made = 0;

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "bench/alloc_count.h"
+#include "bench/feed_sink.h"
 #include "bench/frames_main.h"
 #include "bench/live_frames.h"
 #include "feed/wire/feed_protocol.h"
@@ -76,34 +77,21 @@ void BM_select_live(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-struct Target : FeedTarget {
-    Mailbox<FeedStocksPtr> data;
-    Mailbox<Json> zone;
-    FeedMailboxes boxes;
-    Target() {
-        boxes.data = &data;
-        boxes.zone = &zone;
-    }
-    bool hand_over(const std::function<void(const FeedMailboxes&)>& write, FeedHandlers) override {
-        if (write) write(boxes);
-        return true;
-    }
-    void index_merged(const Json&) override {}
-};
 
 // Every frame's list in order from a fresh state, as often as it takes to
 // fill about a second (at least 5 times); each list's time is its median
-// over the runs. Frames that do not parse are left out; lists the live list
-// refuses count as runs that change nothing.
+// over the runs. Frames that do not parse or are no "data" message are left
+// out; lists the live list refuses count as runs that change nothing.
 void run_sequence(const char* label, const std::vector<std::string>& frames) {
     std::vector<FeedStocksPtr> lists;
     {
         FeedDispatcher d;
-        Target t;
+        benchlive::FeedSink t;
         for (const std::string& f : frames) {
             try {
+                const int before = t.data_lists;
                 d.dispatch(f.data(), f.size(), t);
-                lists.push_back(t.data.get_or(nullptr));
+                if (t.data_lists > before) lists.push_back(t.data.get_or(nullptr));
             } catch (const FeedError&) {
             }
         }
