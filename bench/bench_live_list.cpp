@@ -5,13 +5,15 @@
 //   bench_live_list [--frames=FILE] [Google Benchmark flags]
 // FILE holds one "data" frame's JSON text per line; without it the sequences
 // are sessions of the sample stocks (200 stocks, 300 frames; 2,000 stocks,
-// 40 frames), followed by the steady-state benchmarks.
+// 40 frames), each with its texts as raw UTF-8 and as \u escapes, run in turn,
+// followed by the steady-state benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 
 #include "bench/alloc_count.h"
+#include "bench/feed_sink.h"
 #include "bench/frames_main.h"
 #include "bench/live_frames.h"
 #include "feed/wire/feed_protocol.h"
@@ -75,73 +77,69 @@ void BM_select_live(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-struct Target : FeedTarget {
-    Mailbox<FeedStocksPtr> data;
-    Mailbox<Json> zone;
-    FeedMailboxes boxes;
-    Target() {
-        boxes.data = &data;
-        boxes.zone = &zone;
-    }
-    bool hand_over(const std::function<void(const FeedMailboxes&)>& write, FeedHandlers) override {
-        if (write) write(boxes);
-        return true;
-    }
-    void index_merged(const Json&) override {}
-};
-
-// Every frame's list in order from a fresh state, as often as it takes to
-// fill about a second (at least 5 times); each list's time is its median
-// over the runs. Frames that do not parse are left out; lists the live list
+// Every frame's list of each sequence in order from a fresh state, the
+// sequences in turn, as often as it takes to fill about a second each (at
+// least 5 times); each list's time is its median over the runs. Frames that
+// do not parse or are no "data" message are left out; lists the live list
 // refuses count as runs that change nothing.
-void run_sequence(const char* label, const std::vector<std::string>& frames) {
-    std::vector<FeedStocksPtr> lists;
-    {
+void run_sequences(const std::vector<benchlive::Sequence>& sequences) {
+    using clock = std::chrono::steady_clock;
+    struct Figures {
+        std::vector<FeedStocksPtr> lists;
+        std::vector<std::vector<double>> times;
+        std::vector<double> allocs;
+        size_t refused = 0, alerts = 0;
+    };
+    std::vector<Figures> figures(sequences.size());
+    for (size_t k = 0; k < sequences.size(); ++k) {
         FeedDispatcher d;
-        Target t;
-        for (const std::string& f : frames) {
+        benchlive::FeedSink t;
+        for (const std::string& f : sequences[k].frames) {
             try {
+                const int before = t.data_lists;
                 d.dispatch(f.data(), f.size(), t);
-                lists.push_back(t.data.get_or(nullptr));
+                if (t.data_lists > before) figures[k].lists.push_back(t.data.get_or(nullptr));
             } catch (const FeedError&) {
             }
         }
+        figures[k].times.resize(figures[k].lists.size());
     }
-    if (lists.empty()) return;
-    using clock = std::chrono::steady_clock;
-    std::vector<std::vector<double>> times(lists.size());
-    std::vector<double> allocs;
-    size_t refused = 0, stocks = 0, alerts = 0;
-    for (const FeedStocksPtr& l : lists) stocks += l->stocks.size();
-    const auto start = clock::now();
-    for (int run = 0; run < 200 && (run < 5 || clock::now() - start < std::chrono::seconds(1)); ++run) {
+    benchlive::interleaved_rounds(sequences.size(), [&](size_t k, int run) {
+        Figures& fig = figures[k];
         Session s;
-        for (size_t i = 0; i < lists.size(); ++i) {
+        for (size_t i = 0; i < fig.lists.size(); ++i) {
             long made = 0;
             size_t raised = 0;
             const auto t0 = clock::now();
             try {
                 benchalloc::Counting c;
-                raised = step(s, lists[i]);
+                raised = step(s, fig.lists[i]);
                 made = c.allocs();
             } catch (const LiveListError&) {
-                if (run == 0) ++refused;
+                if (run == 0) ++fig.refused;
             }
             const auto t1 = clock::now();
-            times[i].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            fig.times[i].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             if (run == 0) {
-                allocs.push_back(static_cast<double>(made));
-                alerts += raised;
+                fig.allocs.push_back(static_cast<double>(made));
+                fig.alerts += raised;
             }
         }
+    });
+    for (size_t k = 0; k < sequences.size(); ++k) {
+        const Figures& fig = figures[k];
+        if (fig.lists.empty()) continue;
+        size_t stocks = 0;
+        for (const FeedStocksPtr& l : fig.lists) stocks += l->stocks.size();
+        std::vector<double> per_frame;
+        for (const auto& v : fig.times) per_frame.push_back(benchlive::spread(v).median);
+        const benchlive::Spread t = benchlive::spread(per_frame), a = benchlive::spread(fig.allocs);
+        std::printf("%-36s %6zu lists %6.0f stocks/list | us/list median %8.2f min %8.2f p90 %8.2f max %8.2f | "
+                    "allocs/list median %5.0f max %5.0f | %zu alerts%s\n",
+                    sequences[k].label.c_str(), fig.lists.size(), double(stocks) / fig.lists.size(), t.median, t.min,
+                    t.p90, t.max, a.median, a.max, fig.alerts,
+                    fig.refused ? (", " + std::to_string(fig.refused) + " lists refused").c_str() : "");
     }
-    std::vector<double> per_frame;
-    for (const auto& v : times) per_frame.push_back(benchlive::spread(v).median);
-    const benchlive::Spread t = benchlive::spread(per_frame), a = benchlive::spread(allocs);
-    std::printf("%-28s %6zu lists %6.0f stocks/list | us/list median %8.2f min %8.2f p90 %8.2f max %8.2f | "
-                "allocs/list median %5.0f max %5.0f | %zu alerts%s\n",
-                label, lists.size(), double(stocks) / lists.size(), t.median, t.min, t.p90, t.max, a.median, a.max,
-                alerts, refused ? (", " + std::to_string(refused) + " lists refused").c_str() : "");
     std::fflush(stdout);
 }
 
@@ -150,5 +148,5 @@ void run_sequence(const char* label, const std::vector<std::string>& frames) {
 BENCHMARK(BM_select_live)->Arg(20)->Arg(100)->Arg(200)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    return benchlive::frames_main(argc, argv, "select_live with the 15 rows, the status and the kept state, one list at a time", run_sequence);
+    return benchlive::frames_main(argc, argv, "select_live with the 15 rows, the status and the kept state, one list at a time", run_sequences);
 }

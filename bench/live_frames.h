@@ -1,8 +1,9 @@
 // Sequences of "data" frames for the live-path benchmarks: a session of the
 // sample stocks whose rates, values and prices move from frame to frame, so
 // that the order changes, stocks enter and leave the two trading zones and
-// the main-zone alerts fire; and the reading of a file of recorded frames,
-// one frame's JSON text per line.
+// the main-zone alerts fire; the same frames as a server sends them with
+// every non-ASCII character escaped; and the reading of a file of recorded
+// frames, one frame's JSON text per line.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/json.h"
+#include "app/text.h"
 #include "bench/live_sample.h"
 
 namespace benchlive {
@@ -90,6 +93,48 @@ inline std::vector<std::string> session_frames(int n, int frames) {
     std::vector<std::string> out;
     out.reserve(static_cast<size_t>(frames));
     for (int f = 0; f < frames; ++f) out.push_back(session_frame(pool, f));
+    return out;
+}
+
+// A frame's text as a server written in a dynamic runtime sends it by
+// default: every non-ASCII character inside a string as a \u escape (a
+// surrogate pair beyond the basic plane), everything else as it was. Bytes
+// that are no UTF-8, and anything outside strings, are left alone, so that a
+// broken frame stays broken the same way.
+inline std::string escaped_frame(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    bool in_string = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80 || !in_string) {
+            if (in_string && c == '\\' && i + 1 < text.size()) {
+                out.append(text, i, 2);
+                i += 2;
+                continue;
+            }
+            if (c == '"') in_string = !in_string;
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && static_cast<unsigned char>(text[j]) >= 0x80) ++j;
+        const std::string run = text.substr(i, j - i);
+        if (pelamir::is_valid_utf8(run)) {
+            const std::string quoted = pelamir::json_quote(run);  // escapes exactly these characters
+            out.append(quoted, 1, quoted.size() - 2);
+        } else {
+            out += run;
+        }
+        i = j;
+    }
+    return out;
+}
+inline std::vector<std::string> escaped_frames(const std::vector<std::string>& frames) {
+    std::vector<std::string> out;
+    out.reserve(frames.size());
+    for (const std::string& f : frames) out.push_back(escaped_frame(f));
     return out;
 }
 

@@ -2,7 +2,9 @@
 // through the parse and hand-over. Each message either fails as a whole
 // (nothing written, nothing queued) or writes what it queues a handler for;
 // the reader never yields a message beyond its limit. The fast reading of
-// "data" messages and the general parse take every message alike.
+// "data" messages and the general parse take every message alike, and again
+// with its texts' non-ASCII characters as \u escapes, as a server written in
+// a dynamic runtime sends them.
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/live_frames.h"
 #include "feed/wire/feed_protocol.h"
 #include "feed/wire/ws_frame.h"
 
@@ -93,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (e.kind == ws::Event::message) messages.push_back(e.payload);
             if (e.kind != ws::Event::message && e.payload.size() > 125) broken("control frame beyond 125 bytes");
         }
+    }
+    const size_t received = messages.size();
+    for (size_t i = 0; i < received; ++i) {
+        std::string escaped = benchlive::escaped_frame(messages[i]);
+        if (escaped != messages[i]) messages.push_back(std::move(escaped));
     }
     for (const std::string& m : messages) {
         const int writes = t.writes, queued = t.queued;

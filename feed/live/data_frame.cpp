@@ -92,6 +92,36 @@ std::string_view zone_text(std::string_view s, FeedTexts& texts) {
     return texts.keep(s);
 }
 
+// The zone texts as a server sends them with every non-ASCII character
+// escaped (lowercase digits), in their quotes, each with its zone.
+struct EscapedZones {
+    struct Form {
+        char text[48] = {};
+        size_t size = 0;
+    } forms[4];
+    EscapedZones() {
+        for (size_t i = 0; i < 4; ++i) {
+            const std::string q = json_quote(std::string(kZones[i]));
+            std::memcpy(forms[i].text, q.data(), q.size());
+            forms[i].size = q.size();
+        }
+    }
+};
+const EscapedZones kEscapedZones;
+
+// The zone whose escaped form, in its quotes, begins at `p` (in the padded
+// message), or -1.
+int escaped_zone_at(const char* p) {
+    for (int i = 0; i < 4; ++i) {
+        const EscapedZones::Form& f = kEscapedZones.forms[i];
+        if (load8(p) != load8(f.text)) continue;
+        size_t k = 8;
+        while (k + 8 < f.size && load8(p + k) == load8(f.text + k)) k += 8;
+        if (k + 8 >= f.size && load8(p + f.size - 8) == load8(f.text + f.size - 8)) return i;
+    }
+    return -1;
+}
+
 // Exact powers of ten a double holds.
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -145,13 +175,46 @@ uint64_t digits_value(const char* p, size_t n) {
 
 enum class Num { integer, decimal };
 
+constexpr unsigned char u8(char c) { return static_cast<unsigned char>(c); }
+
+// The byte each one-letter escape stands for, by its letter; 0 for a letter
+// that makes no escape.
+struct EscapeTable {
+    unsigned char byte[256] = {};
+    constexpr EscapeTable() {
+        byte[u8('"')] = '"', byte[u8('\\')] = '\\', byte[u8('/')] = '/', byte[u8('b')] = '\b';
+        byte[u8('f')] = '\f', byte[u8('n')] = '\n', byte[u8('r')] = '\r', byte[u8('t')] = '\t';
+    }
+};
+constexpr EscapeTable kEscape;
+
+// The value of each hex digit, by its byte; all bits set for any other byte,
+// so that four of them shifted into place and joined exceed 0xFFFF when one
+// is no digit.
+struct HexTable {
+    uint32_t value[256] = {};
+    constexpr HexTable() {
+        for (int c = 0; c < 256; ++c) value[c] = 0xFFFFFFFFu;
+        for (int c = 0; c < 10; ++c) value['0' + c] = static_cast<uint32_t>(c);
+        for (int c = 0; c < 6; ++c) value['a' + c] = value['A' + c] = static_cast<uint32_t>(10 + c);
+    }
+};
+constexpr HexTable kHex;
+
+// The code unit of the four hex digits at `p`; above 0xFFFF when they are not.
+inline uint32_t hex4(const char* p) {
+    return kHex.value[u8(p[0])] << 12 | kHex.value[u8(p[1])] << 8 | kHex.value[u8(p[2])] << 4 | kHex.value[u8(p[3])];
+}
+
 // Reads a text straight from the message. What this reader takes is valid
 // JSON read as the general parse reads it; anything else (or anything it
-// does not take, such as a text with an escape) makes it give up, and the
-// general parse decides.
+// does not take, such as a lone surrogate) makes it give up, and the general
+// parse decides.
 class Scanner {
 public:
-    explicit Scanner(const char* p) : _p(p) {}
+    // `scratch` holds the decoded text of a string with escapes: as many
+    // bytes as the message and the padding.
+    Scanner(const char* p, char* scratch) : _p(p), _scratch(scratch) {}
     const char* at() const { return _p; }
 
     void space() {
@@ -171,12 +234,15 @@ public:
         return *_p == c;
     }
 
-    // A text without escapes; `_p` is at its opening quote.
+    // A text; `_p` is at its opening quote. Without escapes it is a view into
+    // the message; with them, its decoded bytes in the scratch, valid until
+    // the next text.
     bool text(std::string_view* out) {
         if (*_p != '"') return false;
         const char* start = ++_p;
         const char* q = stop(start);
-        if (*q != '"') return false;  // an escape, a control character or the end
+        if (*q == '\\') return escaped_text(start, out);
+        if (*q != '"') return false;  // a control character or the end
         *out = std::string_view(start, static_cast<size_t>(q - start));
         _p = q + 1;
         return true;
@@ -294,6 +360,9 @@ public:
         return true;
     }
 
+    // Past `n` bytes already checked.
+    void skip_bytes(size_t n) { _p += n; }
+
     bool word(const char* w, size_t n) {
         if (std::memcmp(_p, w, n) != 0) return false;
         _p += n;
@@ -301,24 +370,104 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    // Where a block of 16 bytes holds a quote, a backslash or a byte below 0x20.
+    static int stops_in(__m128i v) {
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                         _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
+        return _mm_movemask_epi8(hit);
+    }
+#endif
     // The first byte at or after `p` that is a quote, a backslash or below 0x20.
     static const char* stop(const char* p) {
 #if defined(__SSE2__)
-        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
         for (;; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                             _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
-            const int mask = _mm_movemask_epi8(hit);
+            const int mask = stops_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
             if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
         }
 #else
-        while (*p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
+        while (*p != '"' && *p != '\\' && u8(*p) >= 0x20) ++p;
         return p;
 #endif
     }
+    // The same, copying the bytes before it to `*d` (which may be written up
+    // to 16 bytes beyond them) and advancing both.
+    static void copy_to_stop(const char*& p, char*& d) {
+#if defined(__SSE2__)
+        for (;; p += 16, d += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+            const int mask = stops_in(v);
+            if (mask) {
+                const int k = __builtin_ctz(static_cast<unsigned>(mask));
+                p += k, d += k;
+                return;
+            }
+        }
+#else
+        while (*p != '"' && *p != '\\' && u8(*p) >= 0x20) *d++ = *p++;
+#endif
+    }
+
+    // A text from `start` that holds an escape, decoded into the scratch. Every escape JSON has is taken, a surrogate pair as the one
+    // character it makes; a lone surrogate, an escape JSON does not have, a
+    // control character or the end of the message is left to the general
+    // parse. The decoded text is never longer than the escaped one.
+    __attribute__((noinline)) bool escaped_text(const char* start, std::string_view* out) {
+        const char* p = start;
+        char* d = _scratch;
+        copy_to_stop(p, d);
+        for (;;) {
+            // `p` is at a backslash.
+            if (p[1] == 'u') {
+                uint32_t c = hex4(p + 2);
+                p += 6;
+                if (c < 0x80) {
+                    *d++ = static_cast<char>(c);
+                } else if (c < 0x800) {
+                    d[0] = static_cast<char>(0xC0 | c >> 6);
+                    d[1] = static_cast<char>(0x80 | (c & 0x3F));
+                    d += 2;
+                } else if (c < 0xD800 || (c >= 0xE000 && c <= 0xFFFF)) {
+                    d[0] = static_cast<char>(0xE0 | c >> 12);
+                    d[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+                    d[2] = static_cast<char>(0x80 | (c & 0x3F));
+                    d += 3;
+                } else if (c < 0xDC00) {
+                    // A high surrogate: a low one must follow as the next escape.
+                    if (p[0] != '\\' || p[1] != 'u') return false;
+                    const uint32_t low = hex4(p + 2) - 0xDC00;
+                    if (low >= 0x400) return false;
+                    p += 6;
+                    c = 0x10000 + ((c - 0xD800) << 10 | low);
+                    d[0] = static_cast<char>(0xF0 | c >> 18);
+                    d[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+                    d[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+                    d[3] = static_cast<char>(0x80 | (c & 0x3F));
+                    d += 4;
+                } else {
+                    return false;  // a lone low surrogate, or digits that are no hex
+                }
+            } else {
+                const unsigned char b = kEscape.byte[u8(p[1])];
+                if (!b) return false;
+                *d++ = static_cast<char>(b);
+                p += 2;
+            }
+            if (*p != '\\') {
+                copy_to_stop(p, d);
+                if (*p == '"') break;
+                if (*p != '\\') return false;  // a control character or the end
+            }
+        }
+        *out = std::string_view(_scratch, static_cast<size_t>(d - _scratch));
+        _p = p + 1;
+        return true;
+    }
 
     const char* _p;
+    char* _scratch;
 };
 
 // A value this reader does not keep, read to its end.
@@ -372,10 +521,12 @@ bool to_json(Scanner& s, Json* out, int depth) {
             size_t n = 0;
             do {
                 std::string_view k;
-                Json v;
                 s.space();
-                if (++n > kMaxZoneMembers || !s.text(&k) || !s.take(':') || !to_json(s, &v, depth + 1)) return false;
-                (*out)[std::string(k)] = std::move(v);
+                if (++n > kMaxZoneMembers || !s.text(&k) || !s.take(':')) return false;
+                std::string name(k);  // before the value's own texts take the scratch
+                Json v;
+                if (!to_json(s, &v, depth + 1)) return false;
+                (*out)[name] = std::move(v);
             } while (s.take(','));
             return s.take('}');
         }
@@ -423,6 +574,14 @@ __attribute__((always_inline)) inline Got text_member(Scanner& s, bool zone, Fee
         if (*s.at() != '"') return skip(s, 2) ? Got::wrong_kind : Got::broken;
     }
     std::string_view t;
+    if (zone && s.at()[1] == '\\') {
+        const int known = escaped_zone_at(s.at());
+        if (known >= 0) {
+            *out = kZones[known];
+            s.skip_bytes(kEscapedZones.forms[known].size);
+            return Got::ok;
+        }
+    }
     if (!s.text(&t)) return Got::broken;
     *out = zone ? zone_text(t, texts) : texts.keep_padded(t);
     return Got::ok;
@@ -459,6 +618,7 @@ bool read_record(Scanner& s, FeedStocks& list) {
     enum { CODE, NAME, PRICE, RATE, VALUE, M_CAP, ZONE, MEMBERS };
     static constexpr QuotedName names[MEMBERS] = {quoted("code"),  quoted("name"),  quoted("price"), quoted("rate"),
                                                   quoted("value"), quoted("m_cap"), quoted("zone")};
+    static constexpr std::string_view plain_names[MEMBERS] = {"code", "name", "price", "rate", "value", "m_cap", "zone"};
     static constexpr MemberStart starts[MEMBERS] = {
         member_start("code"),  member_start("name"),  member_start("price"), member_start("rate"),
         member_start("value"), member_start("m_cap"), member_start("zone")};
@@ -473,8 +633,12 @@ bool read_record(Scanner& s, FeedStocks& list) {
             for (int i = 0; which == MEMBERS && i < MEMBERS; ++i)
                 if (s.name(names[i])) which = i;
             if (which == MEMBERS) {
+                // Another member, or one of these with an escape in its name.
                 std::string_view other;
-                if (!s.text(&other) || !s.take(':') || !skip(s, 2)) return false;
+                if (!s.text(&other) || !s.take(':')) return false;
+                for (int i = 0; which == MEMBERS && i < MEMBERS; ++i)
+                    if (other == plain_names[i]) which = i;
+                if (which == MEMBERS && !skip(s, 2)) return false;
             } else if (!s.take(':')) {
                 return false;
             }
@@ -570,6 +734,7 @@ bool plainly_other(const char* p, size_t len) {
 
 struct DataFrameReader::Impl {
     std::unique_ptr<char[]> buf;  // the message, then zero bytes
+    std::unique_ptr<char[]> scratch;  // a decoded text; as large as `buf`
     size_t cap = 0;
     // The last list's size, for the next one's first allocations.
     size_t last_count = 0, last_text = 0;
@@ -584,6 +749,7 @@ bool DataFrameReader::read(const char* data, size_t len, DataFrame* out) {
     if (m.cap < len + kPadding) {
         m.cap = len + len / 4 + kPadding;
         m.buf.reset(new char[m.cap]);
+        m.scratch.reset(new char[m.cap]());
     }
     std::memcpy(m.buf.get(), data, len);
     std::memset(m.buf.get() + len, 0, kPadding);
@@ -594,7 +760,7 @@ bool DataFrameReader::read(const char* data, size_t len, DataFrame* out) {
     list->texts.reserve(m.last_text + m.last_text / 8 + 256);
     bool is_data = false, zone_given = false;
     Json zone;
-    Scanner s(m.buf.get());
+    Scanner s(m.buf.get(), m.scratch.get());
     if (!s.take('{') || s.take('}')) return false;
     do {
         std::string_view k;

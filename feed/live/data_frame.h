@@ -28,10 +28,11 @@ public:
     DataFrameReader& operator=(const DataFrameReader&) = delete;
 
     // True with `out` filled when the text is one whole valid "data" message,
-    // read to its end. False, with `out` to be ignored, for anything else:
-    // another message, text that is not JSON, or what this reader leaves to
-    // the general parse (escaped member names, numbers beyond a 64-bit
-    // integer or a double, values nested deeper than it walks).
+    // read to its end; escaped texts and member names are decoded as the
+    // general parse decodes them. False, with `out` to be ignored, for
+    // anything else: another message, text that is not JSON, or what this
+    // reader leaves to the general parse (a lone surrogate, numbers beyond a
+    // 64-bit integer or a double, values nested deeper than it walks).
     bool read(const char* data, size_t len, DataFrame* out);
 
 private:

@@ -358,7 +358,13 @@ FeedServer::~FeedServer() {
 
 bool FeedServer::listen(const QHostAddress& addr, quint16 port) { return _server.listen(addr, port); }
 
-void FeedServer::_send(QWebSocket* ws, const Json& m) { ws->sendTextMessage(QString::fromStdString(pelamir::json_dump_kept(m))); }
+std::string feed_frame_text(const Json& msg, FeedEncoding encoding) {
+    return encoding == FeedEncoding::utf8 ? pelamir::json_dump_kept(msg) : pelamir::json_dump(msg);
+}
+
+void FeedServer::_send(QWebSocket* ws, const Json& m) {
+    ws->sendTextMessage(QString::fromStdString(feed_frame_text(m, _encoding)));
+}
 
 void FeedServer::_on_text(QWebSocket* ws, const QString& text) {
     Client* c = nullptr;

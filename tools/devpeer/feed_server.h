@@ -60,6 +60,13 @@ pelamir::Json feed_min_chart(const pelamir::Json& request, const QDateTime& now)
 // and the day before's high, low and close.
 pelamir::Json edge_chart_reply(const std::string& code, const QDateTime& now);
 
+// How the feed's frames carry text beyond ASCII: every such character as a
+// \u escape (a surrogate pair beyond the basic plane), as a server written in
+// a dynamic runtime sends them by default, or as raw UTF-8.
+enum class FeedEncoding { escaped, utf8 };
+// The text of one frame as the peer sends it.
+std::string feed_frame_text(const pelamir::Json& msg, FeedEncoding encoding);
+
 class FeedServer {
 public:
     explicit FeedServer(QString token);
@@ -69,6 +76,8 @@ public:
     // The strong-stock day (by default: starting when the server was made).
     void set_ds_day(const DsDay& day) { _ds_day = day; }
     const DsDay& ds_day() const { return _ds_day; }
+    // How every frame is written (by default: escaped).
+    void set_encoding(FeedEncoding e) { _encoding = e; }
 
 private:
     struct Client {
@@ -87,6 +96,7 @@ private:
     DsDay _ds_day;
     int _ds_pushed = 0;  // sessions pushed as "ds_data" on `_ds_date`
     QDate _ds_date;
+    FeedEncoding _encoding = FeedEncoding::escaped;
 };
 
 }  // namespace devpeer

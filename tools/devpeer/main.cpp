@@ -65,7 +65,11 @@ int main(int argc, char** argv) {
     QCommandLineOption briefingEveryOpt(QStringLiteral("briefing-every"),
                                         QStringLiteral("A new briefing every this many minutes of the day (default 3)."),
                                         QStringLiteral("minutes"), QStringLiteral("3"));
+    QCommandLineOption feedUtf8Opt(QStringLiteral("feed-utf8"),
+                                   QStringLiteral("Send the feed's texts as raw UTF-8 (default: every non-ASCII character "
+                                                  "as a \\u escape, as a server in a dynamic runtime sends it)."));
     p.addOption(briefingEveryOpt);
+    p.addOption(feedUtf8Opt);
     p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, noticeTitleOpt, noticeLinkOpt, themeOpt, refuseOpt, stallOpt, docOpt, keyOpt,
                   wsPortOpt, wsPortFileOpt, tokenOpt, dsFirstOpt, dsEveryOpt});
     p.process(app);
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
     }
     devpeer::FeedServer feed(p.isSet(tokenOpt) ? p.value(tokenOpt) : qEnvironmentVariable("KIWOOM_SERVER_TOKEN"));
     feed.set_ds_day(dsDay);
+    feed.set_encoding(p.isSet(feedUtf8Opt) ? devpeer::FeedEncoding::utf8 : devpeer::FeedEncoding::escaped);
     if (!feed.listen(QHostAddress::LocalHost, static_cast<quint16>(p.value(wsPortOpt).toUInt()))) {
         std::fprintf(stderr, "devpeer: cannot listen on 127.0.0.1:%s\n", qPrintable(p.value(wsPortOpt)));
         return 2;

@@ -1,11 +1,14 @@
-// Writes the recorded live frames the equivalence test reads (one frame's
-// text per line, on standard output): a day of the local peer's simulated
-// market, a session of the benchmarks' sample stocks, then frames made for
-// the edges (repeated names, members of the wrong kind or missing, fund
-// names, integers against decimals, records that are no objects, lists that
-// are no lists, text that is no JSON, and the main-zone changes that raise
-// every kind of alert).
-//   record_live_frames > tests/feed/live/data/live_frames.jsonl
+// Writes the recorded live frames the equivalence test reads, one frame's
+// text per line: a day of the local peer's simulated market, a session of the
+// benchmarks' sample stocks, then frames made for the edges (repeated names,
+// members of the wrong kind or missing, fund names, integers against
+// decimals, every escape in texts and member names, lone surrogates and
+// escapes JSON does not have, records that are no objects, lists that are no
+// lists, text that is no JSON, and the main-zone changes that raise every
+// kind of alert). Both encodings, line for line: live_frames.jsonl with the
+// texts as raw UTF-8, live_frames_escaped.jsonl with every non-ASCII
+// character as a \u escape, as the peer sends them by default.
+//   record_live_frames tests/feed/live/data
 #include <QDateTime>
 
 #include <cstdio>
@@ -121,6 +124,43 @@ std::vector<std::string> edge_frames() {
                        rec(q(R"(E\u0036)"), q(R"(\u0041\u0042 \n\t탭)"), "12", "12000", "5000", q(R"(\uc8fc\ub825 \uc601\uc5ed)"))}));
     // Escaped member names.
     f.push_back(R"({"t\u0079pe": "data", "stocks": [{"\u006eame": "이스케이프", "\u0072ate": 12, "value": 12000, "zone": "주력 영역", "code": "K1"}]})");
+    // Every escape JSON has, in codes, names and zones: the one-letter ones,
+    // control characters and a zero byte, upper- and lower-case digits, pairs,
+    // texts that are nothing but escapes or longer than a block, escapes next
+    // to raw text, fund words and a venue suffix written as escapes.
+    f.push_back(frame({rec(q(R"(G\"1)"), q(R"(\"\\\/\b\f\n\r\t)"), "12", "12000", "5000", M),
+                       rec(q(R"(G\u00002)"), q(R"(영\u0000\u001f\u007f끝)"), "12.5", "12500", "5000", M),
+                       rec(q(R"(\u0047\u0033)"), q(R"(\uAC00\uac01\uD7A3\u00e9\u20AC\uffff\ue000)"), "13", "13000", "5000",
+                           q(R"(\uC8FC\uB825 \uC601\uC5ED)")),
+                       rec(q("G4"), q(R"(\uD83D\uDE00\ud834\udd1e\udbff\udfff)"), "13.5", "13500", "5000", q(R"(\ub9e4\ub9e4 \uc601\uc5ed)")),
+                       rec(q("G5"), q(R"(\ud55c\ub9bc\uc804\uc790\ud55c\ub9bc\uc804\uc790\ud55c\ub9bc\uc804\uc790\ud55c\ub9bc)"), "14", "14000",
+                           "5000", M),
+                       rec(q(R"(G6\u005fAL)"), q(R"(\u004bODEX \ub808\ubc84\ub9ac\uc9c0)"), "14.5", "14500", "5000", M),
+                       rec(q("G7"), q(R"(<\/b>&amp;\u003cscript\u003e)"), "15", "15000", "5000", q(R"(\uae30\ud0c0)")),
+                       rec(q("G8"), q(R"(\ube44\ub9e4\ub9e4 \uc601\uc5ed)"), "6", "6000", "5000", q(R"(\ube44\ub9e4\ub9e4 \uc601\uc5ed)")),
+                       rec(q("G9"), q(R"(\uad00\ucc30)"), "6.5", "6500", "5000", q(R"(\uad00\ucc30 \uc601\uc5ed)")),
+                       rec(q("G10"), q(R"(끝\\)"), "7", "7000", "5000", q(R"(\ub9e4\ub9e4 \uc601\uc5ed\u0020)"))}));
+    // Every member name of a record, the type, the list and the zone counts
+    // with escapes; a member given twice under two spellings.
+    f.push_back(R"({"\u0074\u0079\u0070\u0065": "d\u0061ta", "\u0073tocks": [{"\u0063ode": "H1", "n\u0061me": "\uc774\ub984", "\u0070rice": 1500, "r\u0061te": 12.5, "v\u0061lue": 12000, "m\u005fcap": 5000, "z\u006fne": "\uc8fc\ub825 \uc601\uc5ed"}, {"code": "H2", "name": "첫값", "n\u0061me": "둘째값", "rate": 11, "r\u0061te": "x", "value": 11000, "zone": "주력 영역"}, {"code": "H3", "na\u006de": 5, "rate": 10.5, "value": 10500, "zone": "주력 영역"}], "z\u006fne": {"m\u0061jor": 2, "\u0074rade": 0, "\ube44\uace0": "\u0041\n"}})");
+    // Escapes in what the live list does not read: other members' names and
+    // values, nested.
+    f.push_back(R"({"type": "data", "e\u0078tra": {"\u0061": ["\ud83d\ude00", "\n", {"\"": "\\"}]}, "stocks": [{"code": "H4", "\uba54\ubaa8": "\t\u0000", "name": "덤", "rate": 11, "value": 11000, "zone": "주력 영역", "chart": ["\u0031", "2"]}]})");
+    // Lone and broken surrogates and escapes JSON does not have, in a name,
+    // a code, a zone, a member name, a skipped value, the zone counts and the
+    // type; a raw control character after an escape (none that ends a line).
+    for (const char* bad : {R"(\ud83d)", R"(\ud83dx)", R"(\ud83d\u0041)", R"(\ud83d\ud83d)", R"(\ude00)", R"(\ude00\ud83d)",
+                            R"(\udbff\ue000)", R"(\u12g4)", R"(\u12)", R"(\U0041)", R"(\x41)", R"(\')", R"(\a)", R"(\0)",
+                            "\\u0041\t", "\\u0041\x01"}) {
+        const std::string b = bad;
+        f.push_back(frame({rec(q("L1"), q("앞" + b), "12", "12000", "5000", M)}));
+        f.push_back(frame({rec(q(b), q("코드"), "12", "12000", "5000", M)}));
+        f.push_back(frame({rec(q("L2"), q("영역"), "12", "12000", "5000", q(b + "영역"))}));
+        f.push_back(R"({"type": "data", "stocks": [{"code": "L3", "na)" + b + R"(me": "이름", "rate": 12, "value": 12000, "zone": "주력 영역"}]})");
+        f.push_back(R"({"type": "data", "stocks": [{"code": "L4", "name": "덤", "memo": [")" + b + R"("], "rate": 12, "value": 12000, "zone": "주력 영역"}]})");
+        f.push_back(R"({"type": "data", "stocks": [], "zone": {"major": ")" + b + R"("}})");
+        f.push_back(R"({"type": "da)" + b + R"(ta", "stocks": []})");
+    }
     // Members the live list does not read, nested.
     f.push_back(R"({"type": "data", "seq": 17, "extra": {"a": [1, {"b": null}], "c": true, "d": 1.5e300}, "stocks": [{"code": "X1", "name": "덤", "rate": 11, "value": 11000, "m_cap": 5000, "zone": "주력 영역", "chart": [1, 2, 3], "info": {"k": "v"}, "flag": false}], "zone": {"major": 1}})");
     // The type and the list given twice; the last one counts.
@@ -188,21 +228,48 @@ std::vector<std::string> edge_frames() {
     return f;
 }
 
+
+bool write_lines(const std::string& path, const std::vector<std::string>& lines) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    for (const std::string& line : lines) {
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fputc('\n', f);
+    }
+    return std::fclose(f) == 0;
+}
+
 }  // namespace
 
-int main() {
-    std::vector<std::string> out;
-    // A day of the local peer's market, every 10 minutes from the opening.
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: record_live_frames FOLDER\n");
+        return 2;
+    }
+    std::vector<std::string> raw, escaped;
+    // A day of the local peer's market, every 10 minutes from the opening,
+    // as the peer sends it in either encoding.
     const QDate day(2026, 3, 9);
-    for (int s = 9 * 3600; s <= 15 * 3600 + 1800; s += 600)
-        out.push_back(pelamir::json_dump_kept(devpeer::feed_data(QDateTime(day, QTime(0, 0).addSecs(s)))));
-    // The benchmarks' session, 60 stocks, every fifth frame.
+    for (int s = 9 * 3600; s <= 15 * 3600 + 1800; s += 600) {
+        const pelamir::Json m = devpeer::feed_data(QDateTime(day, QTime(0, 0).addSecs(s)));
+        raw.push_back(devpeer::feed_frame_text(m, devpeer::FeedEncoding::utf8));
+        escaped.push_back(devpeer::feed_frame_text(m, devpeer::FeedEncoding::escaped));
+    }
+    // The benchmarks' session, 60 stocks, every fifth frame; then the edges.
+    std::vector<std::string> made;
     const std::vector<benchlive::SampleStock> pool = benchlive::sample_stocks(60);
-    for (int f = 0; f < 150; f += 5) out.push_back(benchlive::session_frame(pool, f));
-    for (const std::string& e : edge_frames()) out.push_back(e);
-    for (const std::string& line : out) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
+    for (int f = 0; f < 150; f += 5) made.push_back(benchlive::session_frame(pool, f));
+    for (const std::string& e : edge_frames()) made.push_back(e);
+    for (const std::string& m : made) {
+        raw.push_back(m);
+        escaped.push_back(benchlive::escaped_frame(m));
+    }
+    const std::string folder = argv[1];
+    for (const auto& [name, lines] : {std::make_pair("/live_frames.jsonl", &raw), std::make_pair("/live_frames_escaped.jsonl", &escaped)}) {
+        if (!write_lines(folder + name, *lines)) {
+            std::fprintf(stderr, "record_live_frames: cannot write %s%s\n", folder.c_str(), name);
+            return 1;
+        }
     }
     return 0;
 }

@@ -5,7 +5,8 @@
 // advances it (the same rows JSON, status, alerts, current top stocks and
 // main-zone state, or the same failure). The sequences: the recorded frames,
 // the benchmarks' sessions, the fuzz target's seeds, and the recorded frames
-// cut and altered byte by byte.
+// cut and altered byte by byte; the recorded frames and the sessions each
+// with their texts as raw UTF-8 and as \u escapes.
 #include <QtTest>
 
 #include <cstring>
@@ -13,11 +14,13 @@
 #include <vector>
 
 #include "bench/live_frames.h"
+#include "feed/live/data_frame.h"
 #include "feed/wire/feed_protocol.h"
 #include "feed/live/live_json.h"
 #include "feed/live/live_list.h"
 #include "feed/wire/ws_frame.h"
 #include "tests/feed/feed_boxes.h"
+#include "tests/feed/feed_dump.h"
 #include "tests/feed/live/reference/live_path_ref.h"
 
 using namespace pelamir;
@@ -29,39 +32,6 @@ std::string file_bytes(const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray b = f.readAll();
     return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
-std::string number_dump(bool is_integer, int64_t i, double d) {
-    char b[64];
-    if (is_integer) std::snprintf(b, sizeof b, "i%lld", static_cast<long long>(i));
-    else {
-        uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        std::snprintf(b, sizeof b, "d%016llx", static_cast<unsigned long long>(bits));
-    }
-    return b;
-}
-template <class N>
-std::string num(const N& n) {
-    return number_dump(n.is_integer, n.integer, n.decimal);
-}
-
-// Every member of a feed record, the same way for both sides.
-template <class S>
-std::string feed_stock_dump(const S& s) {
-    std::string o;
-    o += "code=" + std::string(s.code) + "|name=" + std::string(s.name) + "|zone=" + std::string(s.zone);
-    o += "|price=" + num(s.price) + "|rate=" + num(s.rate) + "|value=" + num(s.value) + "|m_cap=" + num(s.m_cap);
-    o += "|has=" + std::to_string(s.has_code) + std::to_string(s.has_name) + std::to_string(s.has_price) +
-         std::to_string(s.has_rate) + std::to_string(s.has_value) + std::to_string(s.has_m_cap) + std::to_string(s.has_zone);
-    o += "|bad=" + std::to_string(s.bad) + "|fault=" + std::string(s.fault);
-    return o;
-}
-template <class L>
-std::vector<std::string> feed_list_dump(const L& l) {
-    std::vector<std::string> out{"fault=" + std::string(l.fault)};
-    for (const auto& s : l.stocks) out.push_back(feed_stock_dump(s));
-    return out;
 }
 
 template <class S>
@@ -223,24 +193,32 @@ std::vector<std::string> seed_messages(const std::string& bytes) {
     if (bytes.empty()) return out;
     if (static_cast<unsigned char>(bytes[0]) & 1) {
         out.push_back(bytes.substr(1));
-        return out;
+    } else {
+        ws::FrameReader reader(1 << 16);
+        const size_t size = bytes.size();
+        const size_t cut = 1 + (size > 2 ? static_cast<unsigned char>(bytes[1]) % (size - 1) : 0);
+        try {
+            reader.feed(bytes.data() + 1, cut - 1);
+            reader.feed(bytes.data() + cut, size - cut);
+        } catch (const ws::ProtocolError&) {
+        }
+        ws::Event e;
+        while (reader.next(&e))
+            if (e.kind == ws::Event::message) out.push_back(e.payload);
     }
-    ws::FrameReader reader(1 << 16);
-    const size_t size = bytes.size();
-    const size_t cut = 1 + (size > 2 ? static_cast<unsigned char>(bytes[1]) % (size - 1) : 0);
-    try {
-        reader.feed(bytes.data() + 1, cut - 1);
-        reader.feed(bytes.data() + cut, size - cut);
-    } catch (const ws::ProtocolError&) {
+    // Then each again with its texts escaped.
+    const size_t received = out.size();
+    for (size_t i = 0; i < received; ++i) {
+        std::string escaped = benchlive::escaped_frame(out[i]);
+        if (escaped != out[i]) out.push_back(std::move(escaped));
     }
-    ws::Event e;
-    while (reader.next(&e))
-        if (e.kind == ws::Event::message) out.push_back(e.payload);
     return out;
 }
 
-std::vector<std::string> recorded_frames() {
-    return benchlive::read_frames(PELAMIR_SOURCE_DIR "/tests/feed/live/data/live_frames.jsonl");
+// The recorded frames with their texts as raw UTF-8, or as \u escapes.
+std::vector<std::string> recorded_frames(bool escaped) {
+    return benchlive::read_frames(escaped ? PELAMIR_SOURCE_DIR "/tests/feed/live/data/live_frames_escaped.jsonl"
+                                          : PELAMIR_SOURCE_DIR "/tests/feed/live/data/live_frames.jsonl");
 }
 
 }  // namespace
@@ -251,13 +229,18 @@ private slots:
     // The recorded frames in order, alerts on; then again with the alert
     // setting switched now and then (the state advances either way).
     void recordedFrames_data() {
+        QTest::addColumn<bool>("escaped");
         QTest::addColumn<int>("alertsOffEvery");
-        QTest::newRow("alerts on") << 0;
-        QTest::newRow("alerts switched") << 3;
+        for (const bool escaped : {false, true}) {
+            const char* encoding = escaped ? "escaped" : "raw UTF-8";
+            QTest::addRow("%s, alerts on", encoding) << escaped << 0;
+            QTest::addRow("%s, alerts switched", encoding) << escaped << 3;
+        }
     }
     void recordedFrames() {
+        QFETCH(bool, escaped);
         QFETCH(int, alertsOffEvery);
-        const std::vector<std::string> frames = recorded_frames();
+        const std::vector<std::string> frames = recorded_frames(escaped);
         QVERIFY(frames.size() > 100);
         Both b;
         for (size_t i = 0; i < frames.size(); ++i) {
@@ -271,20 +254,45 @@ private slots:
         if (alertsOffEvery == 0) QVERIFY(b.alerts >= 10);
     }
 
+    // The two recordings hold the same frames, line for line: the escaped one
+    // is the other with every non-ASCII character of its texts escaped. The
+    // fast reader takes a frame in the one encoding exactly when it takes it
+    // in the other (the escaped frames do not go the slow road).
+    void recordingsInStep() {
+        const std::vector<std::string> raw = recorded_frames(false), escaped = recorded_frames(true);
+        QCOMPARE(escaped.size(), raw.size());
+        DataFrameReader reader;
+        size_t taken = 0;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            QVERIFY2(escaped[i] == benchlive::escaped_frame(raw[i]), qPrintable(where("line", i)));
+            DataFrame a, b;
+            const bool fast = reader.read(raw[i].data(), raw[i].size(), &a);
+            QVERIFY2(reader.read(escaped[i].data(), escaped[i].size(), &b) == fast, qPrintable(where("line", i)));
+            taken += fast;
+        }
+        QVERIFY2(taken > 100, qPrintable(QString::number(taken)));
+    }
+
     // The benchmarks' sessions: many stocks, the order and the zones moving.
     void benchmarkSessions_data() {
+        QTest::addColumn<bool>("escaped");
         QTest::addColumn<int>("stocks");
         QTest::addColumn<int>("frames");
-        QTest::newRow("200 stocks") << 200 << 300;
-        QTest::newRow("2,000 stocks") << 2000 << 30;
+        for (const bool escaped : {false, true}) {
+            const char* encoding = escaped ? "escaped" : "raw UTF-8";
+            QTest::addRow("200 stocks, %s", encoding) << escaped << 200 << 300;
+            QTest::addRow("2,000 stocks, %s", encoding) << escaped << 2000 << 30;
+        }
     }
     void benchmarkSessions() {
+        QFETCH(bool, escaped);
         QFETCH(int, stocks);
         QFETCH(int, frames);
         Both b;
         const std::vector<benchlive::SampleStock> pool = benchlive::sample_stocks(stocks);
         for (int f = 0; f < frames; ++f) {
-            b.message(benchlive::session_frame(pool, f), "session", static_cast<size_t>(f), true);
+            const std::string frame = benchlive::session_frame(pool, f);
+            b.message(escaped ? benchlive::escaped_frame(frame) : frame, "session", static_cast<size_t>(f), true);
             if (QTest::currentTestFailed()) return;
         }
         QCOMPARE(b.lists, size_t(frames));
@@ -312,8 +320,14 @@ private slots:
 
     // The recorded frames cut short and altered one byte at a time: text that
     // is no longer JSON must fail alike, text that still is must read alike.
+    void alteredFrames_data() {
+        QTest::addColumn<bool>("escaped");
+        QTest::newRow("raw UTF-8") << false;
+        QTest::newRow("escaped") << true;
+    }
     void alteredFrames() {
-        const std::vector<std::string> frames = recorded_frames();
+        QFETCH(bool, escaped);
+        const std::vector<std::string> frames = recorded_frames(escaped);
         const char replacements[] = {'"', '}', ']', ',', ':', '1', '-', '.', 'e', '\\', ' ', 'n', '{', '[', '\0', '\x80'};
         Both b;
         size_t n = 0;

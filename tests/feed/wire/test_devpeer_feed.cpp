@@ -1,9 +1,11 @@
 // The local peer's feed: the token check, the answers to the requests, and a
 // simulated market the live list, the top bar and the theme tab can draw.
 #include <QtTest>
+#include <algorithm>
 #include <map>
 #include <QWebSocket>
 
+#include "feed/live/data_frame.h"
 #include "feed/strong/ds_analysis.h"
 #include "feed/wire/feed_protocol.h"
 #include "tools/devpeer/feed_server.h"
@@ -13,13 +15,16 @@ using namespace pelamir;
 class TestDevpeerFeed : public QObject {
     Q_OBJECT
 
-    // Connects, sends `first`, then `requests`; returns the types received.
-    QList<Json> talk(quint16 port, const QString& first, const QStringList& requests, int wait_ms, int* close_code) {
+    // Connects, sends `first`, then `requests`; returns the messages received
+    // (and their texts as they came, when asked).
+    QList<Json> talk(quint16 port, const QString& first, const QStringList& requests, int wait_ms, int* close_code,
+                     QList<std::string>* texts = nullptr) {
         QWebSocket ws;
         QList<Json> got;
         QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& t) {
             Json j;
             if (json_parse(t.toStdString(), &j)) got << j;
+            if (texts) *texts << t.toStdString();
         });
         ws.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
         if (!QTest::qWaitFor([&] { return ws.state() == QAbstractSocket::ConnectedState; }, 3000)) return got;
@@ -105,6 +110,43 @@ private slots:
         }
         QVERIFY(sink.queued >= got.size());
         for (const FeedStock& s : sink.data.get_or(nullptr)->stocks) QVERIFY(s.fault.empty());
+    }
+
+    // Every frame in the encoding asked for: by default each non-ASCII
+    // character as a \u escape, with the flag as raw UTF-8. The fast reader
+    // of "data" frames takes the peer's frames in either.
+    void framesInEitherEncoding_data() {
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("escaped, by default") << false;
+        QTest::newRow("raw UTF-8") << true;
+    }
+    void framesInEitherEncoding() {
+        QFETCH(bool, utf8);
+        devpeer::FeedServer server("peer_token_0123456789");
+        if (utf8) server.set_encoding(devpeer::FeedEncoding::utf8);
+        QVERIFY(server.listen());
+        int code = 0;
+        QList<std::string> texts;
+        const QList<Json> got = talk(server.port(), R"({"type": "auth", "token": "peer_token_0123456789"})",
+                                     {R"({"type": "request_today_stocks"})", R"({"type": "request_data"})"}, 300, &code, &texts);
+        QCOMPARE(texts.size(), got.size());
+        QVERIFY(got.size() >= 5);
+        DataFrameReader reader;
+        int data = 0, beyond_ascii = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            const std::string& t = texts[i];
+            QCOMPARE(t, devpeer::feed_frame_text(got[i], utf8 ? devpeer::FeedEncoding::utf8 : devpeer::FeedEncoding::escaped));
+            beyond_ascii += std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            if (got[i]["type"] != "data") continue;
+            ++data;
+            QCOMPARE(t.find("\\u") != std::string::npos, !utf8);  // the names and zones
+            DataFrame frame;
+            QVERIFY(reader.read(t.data(), t.size(), &frame));
+            QCOMPARE(frame.stocks->stocks.size(), got[i]["stocks"].size());
+        }
+        QVERIFY(data >= 2);  // the first one, the one asked for, and any pushed since
+        if (utf8) QVERIFY(beyond_ascii >= 3);
+        else QCOMPARE(beyond_ascii, 0);
     }
 
     // The theme tab has something to show: more than six themes, stocks at
