@@ -85,6 +85,15 @@ QString js_str(const QString& text) {
     return QString::fromUtf8(arr.mid(1, arr.size() - 2));
 }
 
+QString skewed_clock_script() {
+    return QStringLiteral(
+        "(function(){var R=window._RealDate||Date;window._RealDate=R;window._clockSkew=0;"
+        "function now(){return R.now()+window._clockSkew;}"
+        "function D(){if(arguments.length===0)return new R(now());"
+        "return new (Function.prototype.bind.apply(R,[null].concat([].slice.call(arguments))))();}"
+        "D.prototype=R.prototype;D.now=now;D.UTC=R.UTC;D.parse=R.parse;window.Date=D;})()");
+}
+
 PageHarness::PageHarness(QSize size) {
     view_ = new QWebEngineView;
     page_ = new RecordingPage(view_);

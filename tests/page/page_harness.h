@@ -159,4 +159,9 @@ int run_shot_scenes(int argc, char** argv);
 // The text of a value as a JavaScript string literal.
 QString js_str(const QString& text);
 
+// Script that puts the page's clock `window._clockSkew` milliseconds (0 at
+// first) ahead of the real one: Date.now() and `new Date()` follow it, and a
+// test moves time on by adding to it. `new Date(...)` with arguments is untouched.
+QString skewed_clock_script();
+
 }  // namespace pagetest

@@ -65,6 +65,7 @@ private slots:
     void initTestCase() {
         h = new PageHarness;
         QVERIFY2(h->load(pelamir::get_html_template()), qPrintable(h->error()));
+        js(pagetest::skewed_clock_script());
     }
     void cleanupTestCase() {
         delete h;
@@ -73,7 +74,8 @@ private slots:
     void init() {
         js(QStringLiteral(
             "var fx=document.getElementById('fx');if(!fx){fx=document.createElement('div');fx.id='fx';"
-            "document.getElementById('p-실시간').appendChild(fx);}fx.innerHTML='';"));
+            "document.getElementById('p-실시간').appendChild(fx);}fx.innerHTML='';"
+            "_clockSkew+=10000;"));  // no status hold left from the test before
         h->flushBridge();
         h->bridge().clear();
     }
@@ -206,12 +208,49 @@ private slots:
         QFETCH(QString, bold);
         // A previous detail with bold parts must not survive.
         js(QStringLiteral("updateStatus('이전 (1개 중 상위 1개 | 주력/매매 1개)')"));
-        js(QStringLiteral("updateStatus(%1)").arg(js_str(status)));
+        js(QStringLiteral("_clockSkew+=3000;updateStatus(%1)").arg(js_str(status)));  // after its hold
         QCOMPARE(str(QStringLiteral("fStat.textContent")), tag);
         QCOMPARE(str(QStringLiteral("fStatSub.textContent")), detail);
         QCOMPARE(str(QStringLiteral("Array.from(fStatSub.children).map(function(b){return b.tagName+':'+b.textContent;}).join('|')")),
                  bold.isEmpty() ? QString() : QStringLiteral("B:") + bold.split('|').join(QStringLiteral("|B:")));
         QCOMPARE(js(QStringLiteral("fStat.children.length")).toInt(), 0);
+    }
+
+    // A status that an action or the clock sent stays readable for 3 s while
+    // frames keep arriving with the live list's routine status; the newest
+    // routine status shows when the hold ends, also without another frame.
+    void statusHeldAgainstFrames() {
+        const QString frame = QStringLiteral(
+            "_clockSkew+=500;updateRealtime(JSON.stringify([]));"
+            "updateStatus('조회 완료 (%1개 중 상위 15개 | 주력/매매 6개)');");
+        const QString shown = QStringLiteral("fStat.textContent+' '+fStatSub.textContent");
+        js(frame.arg(20));
+        QCOMPARE(str(shown), QStringLiteral("조회 완료 20개 중 상위 15개 | 주력/매매 6개"));
+        js(QStringLiteral("updateStatus('수동 저장 완료 (1개)')"));
+        for (int i = 1; i <= 5; ++i) {  // 0.5 s to 2.5 s after the save
+            js(frame.arg(20 + i));
+            QCOMPARE(str(shown), QStringLiteral("수동 저장 완료 (1개)"));
+        }
+        js(QStringLiteral("_clockSkew+=500"));  // 3 s: the waiting frame's text comes by itself
+        QTRY_COMPARE_WITH_TIMEOUT(str(shown), QStringLiteral("조회 완료 25개 중 상위 15개 | 주력/매매 6개"), 1500);
+        js(frame.arg(26));
+        QCOMPARE(str(shown), QStringLiteral("조회 완료 26개 중 상위 15개 | 주력/매매 6개"));
+
+        // A second status during a hold shows at once and holds anew.
+        js(QStringLiteral("updateStatus('고가 조회 중... 삼성전자 (1일차, 372건)')"));
+        js(frame.arg(27) + frame.arg(28));
+        js(QStringLiteral("updateStatus('자동갱신 중... (12건)')"));
+        QCOMPARE(str(shown), QStringLiteral("자동갱신 중... (12건)"));
+        js(QStringLiteral("_clockSkew+=2000;") + frame.arg(29));  // 2.5 s after it
+        QCOMPARE(str(shown), QStringLiteral("자동갱신 중... (12건)"));
+        js(frame.arg(30));
+        QCOMPARE(str(shown), QStringLiteral("조회 완료 30개 중 상위 15개 | 주력/매매 6개"));
+
+        // A clock set back an hour does not lengthen the hold past 3 s.
+        js(QStringLiteral("updateStatus('⏰ 15:32 자동 저장 완료 (4개)');_clockSkew-=3600000;") + frame.arg(31));
+        QCOMPARE(str(shown), QStringLiteral("⏰ 15:32 자동 저장 완료 (4개)"));
+        js(QStringLiteral("_clockSkew+=2500;") + frame.arg(32));
+        QCOMPARE(str(shown), QStringLiteral("조회 완료 32개 중 상위 15개 | 주력/매매 6개"));
     }
 
     void syncButton_data() {
