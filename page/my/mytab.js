@@ -16,6 +16,7 @@ var MY_CARDS = [
 var MY_SHINE_MS = [3500, 3800, 4100, 4400];
 
 function myShowTab(name) {
+  keepTabScroll();
   document.querySelectorAll('.tab, .pnl').forEach(function (el) { el.classList.remove('a'); });
   var tabs = document.querySelectorAll('.tab');
   for (var i = 0; i < tabs.length; i++) if (tabs[i].getAttribute('data-t') === name) tabs[i].classList.add('a');
@@ -26,10 +27,12 @@ function myShowTab(name) {
 function goMyTab() {
   myShowTab('내 매매 집계');
   renderMyTab();
+  openTabScroll('내 매매 집계');
 }
 
 function goBackToProfit() {
   myShowTab('수익률 집계');
+  openTabScroll('수익률 집계');
   if (B) B.onTabChanged('수익률 집계');
 }
 

@@ -824,6 +824,38 @@ private slots:
                           "document.querySelector('[data-t=\"실시간\"]').click();"));
     }
 
+    // The panels share one scrolling container, yet every tab opens at its
+    // own top the first time and where it was left afterwards, also through
+    // the my-trades tab's own way in and out.
+    void tabsOpenAtTheirOwnScroll() {
+        PageHarness p;
+        QVERIFY2(p.load(pelamir::get_html_template()), qPrintable(p.error()));
+        p.run(QStringLiteral("document.querySelectorAll('.pnl').forEach(function(e){"
+                             "var d=document.createElement('div');d.style.height='4000px';e.appendChild(d);});"));
+        const QString scrolled = QStringLiteral("document.querySelector('.cnt').scrollTop");
+        auto open = [&](int i) {
+            p.run(QStringLiteral("document.querySelector('[data-t=\"%1\"]').click()").arg(QString::fromUtf8(kTabs[i][0])));
+        };
+        for (int i = 0; i < 9; ++i) {
+            open(i);
+            QCOMPARE(p.run(scrolled).toInt(), 0);
+            p.run(scrolled + QStringLiteral("=%1").arg(100 + 50 * i));
+            QCOMPARE(p.run(scrolled).toInt(), 100 + 50 * i);
+        }
+        for (int i = 8; i >= 0; --i) {
+            open(i);
+            QCOMPARE(p.run(scrolled).toInt(), 100 + 50 * i);
+        }
+        open(4);  // 수익률 집계
+        p.run(scrolled + QStringLiteral("=777;goMyTab()"));
+        QCOMPARE(p.run(scrolled).toInt(), 100 + 50 * 5);
+        p.run(scrolled + QStringLiteral("=55;goBackToProfit()"));
+        QCOMPARE(p.run(scrolled).toInt(), 777);
+        open(5);
+        QCOMPARE(p.run(scrolled).toInt(), 55);
+        QVERIFY2(p.page()->errors.isEmpty(), qPrintable(p.page()->errors.join('\n')));
+    }
+
     void clickBesideTabsDoesNothing() {
         js(QStringLiteral("tabBar.dispatchEvent(new MouseEvent('click',{bubbles:true}))"));
         QCOMPARE(str(QStringLiteral("document.querySelector('.tab.a').getAttribute('data-t')")), QStringLiteral("실시간"));
