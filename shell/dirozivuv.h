@@ -335,6 +335,7 @@ public slots:
     void _timeline_start_cb();
     void _briefing_update_cb();
     void _z_stats_cb();
+    void _z_stats_failed_cb();
     void _open_briefing_dialog();
     void _open_timeline_cb();
     void _hi_timeline_cb();
