@@ -110,10 +110,12 @@ function chOpen(kind, closeFn, name, zone) {
   var z = chById(kind, 'zone');
   z.textContent = zone === undefined || zone === null ? '' : String(zone);
   var major = zone === '주력 영역';
-  z.style.color = major ? '#f87171' : '#818cf8';
+  z.style.color = lookShade(major ? '#f87171' : '#818cf8');
   z.style.background = major ? 'rgba(248,113,113,0.12)' : 'rgba(129,140,248,0.12)';
   chById(kind, 'b1').textContent = '';
   chById(kind, 'b2').textContent = '';
+  chById(kind, 'b1').style.color = lookShade(p.c1);  // in the look of this opening
+  chById(kind, 'b2').style.color = lookShade(p.c2);
   chById(kind, 'info').textContent = '5분봉';
   chById(kind, 'loadTxt').textContent = p.wait;
 }
@@ -239,7 +241,7 @@ function chDraw(cv, candles, levels, divider) {
     ctx.lineTo(left + cw, ly);
     ctx.stroke();
     ctx.restore();
-    ctx.fillStyle = l.color;
+    ctx.fillStyle = lookShade(l.color);
     ctx.font = 'bold 11px "Malgun Gothic", sans-serif';
     ctx.textAlign = 'left';
     ctx.fillText(l.label + chGrp(l.v), left + 4, ly - 4);

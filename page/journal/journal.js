@@ -95,7 +95,7 @@ function _jnlRecent() {
     if (!memo.trim() && !major && !trade) return;
     var preview = memo.trim() ? memo.replace(/\n/g, ' ').slice(0, 12) : '';
     html += '<div class="jnl-item' + (k === _jnlSel ? ' sel' : '') + '" data-d="' + esc(k) + '">' +
-            '<span class="jnl-item-day" style="color:' + (k === _jnlSel ? '#818cf8' : '#64748b') + '">' +
+            '<span class="jnl-item-day" style="color:' + lookShade(k === _jnlSel ? '#818cf8' : '#64748b') + '">' +
             esc(k.slice(5, 7) + '.' + k.slice(8, 10)) + '</span>' +
             '<span class="jnl-item-preview">' + esc(preview) + '</span>' +
             (major ? '<span class="jnl-tag major">주력' + major + '</span>' : '') +

@@ -112,6 +112,7 @@ function updateSyncBtn(state, msg) {
   else if (state === 'ok') { look = SYNC_LOOKS.ok; text = msg || '동기화 완료'; }
   else { look = SYNC_LOOKS.fail; text = msg || '연결 실패'; }
   el.textContent = text;
+  el.setAttribute('data-state', look === SYNC_LOOKS.syncing ? 'syncing' : look === SYNC_LOOKS.ok ? 'ok' : 'fail');
   el.style.color = look.color;
   el.style.background = look.bg;
   el.style.borderColor = look.bdr;

@@ -238,7 +238,7 @@ function _tlDrawHeatmap(box, data, look) {
   _tlHeatRows(data).forEach(function (r) {
     var row = tlEl('div', look.row);
     var nm = tlEl('div', look.nm, '★ ' + r.name);
-    nm.style.color = r.zone === TL_MAJOR ? '#f87171' : '#818cf8';
+    nm.style.color = lookShade(r.zone === TL_MAJOR ? '#f87171' : '#818cf8');
     nm.title = r.name;
     row.appendChild(nm);
     _tlHours.forEach(function (h) {

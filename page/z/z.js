@@ -157,7 +157,7 @@ function zCard(it) {
   var left = zEl('div', 'z-card-left');
   var x = it.x || {};
   var nm = zEl('div', 'z-card-nm', x.name === undefined || x.name === null ? '' : String(x.name));
-  nm.style.color = it.isMajor ? '#f87171' : '#818cf8';
+  nm.style.color = lookShade(it.isMajor ? '#f87171' : '#818cf8');
   left.appendChild(nm);
   var rate = zNum(x.rate);
   left.appendChild(zEl('div', 'z-card-meta', (rate > 0 ? '+' : '') + rate.toFixed(2) + '% · ' +
@@ -226,13 +226,13 @@ function renderZTab() {
   if (major > 0) {
     var pm = zEl('div', 'z-bar-part', '주력 ' + major);
     pm.style.width = pct + '%';
-    pm.style.background = '#f87171';
+    pm.style.background = lookShade('#f87171');  // under white text
     bar.appendChild(pm);
   }
   if (other > 0) {
     var pt = zEl('div', 'z-bar-part', '매매 ' + other);
     pt.style.width = (100 - pct) + '%';
-    pt.style.background = '#818cf8';
+    pt.style.background = lookShade('#818cf8');
     bar.appendChild(pt);
   }
   body.appendChild(bar);

@@ -12,6 +12,7 @@
 #include <vector>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -36,7 +37,19 @@ void RequestLog::interceptRequest(QWebEngineUrlRequestInfo& info) {
     urls << info.requestUrl().toString();
 }
 
+namespace {
+// Set while check_shot_scenes runs: what a shot is handed to instead.
+struct ShotChecking {
+    const ShotCheck* check = nullptr;
+    int settle_ms = 0;
+} g_checking;
+}  // namespace
+
 bool shoot(PageHarness& h, const QString& path) {
+    if (g_checking.check) {
+        PageHarness::pause(g_checking.settle_ms);
+        return (*g_checking.check)(h, QFileInfo(path).completeBaseName());
+    }
     PageHarness::pause(400);  // let the frame settle before grabbing
     const QImage img = h.view()->grab().toImage();
     if (img.isNull() || !img.save(path)) {
@@ -78,6 +91,31 @@ int run_shot_scenes(int argc, char** argv) {
         }
     }
     return ok ? 0 : 1;
+}
+
+bool check_shot_scenes(QSize size, const QStringList& skip, int settle_ms, const ShotCheck& check) {
+    QTemporaryDir out;
+    g_checking = {&check, settle_ms};
+    bool ok = true;
+    for (const auto& [name, fn] : scenes()) {
+        if (skip.contains(name)) continue;
+        PageHarness h(size);
+        if (!h.load(pelamir::get_html_template())) {
+            qWarning("%s: %s", qPrintable(name), qPrintable(h.error()));
+            ok = false;
+            continue;
+        }
+        if (!fn(h, out.path())) {
+            qWarning("scene %s failed", qPrintable(name));
+            ok = false;
+        }
+        if (!h.page()->errors.isEmpty()) {
+            qWarning("%s: page errors:\n%s", qPrintable(name), qPrintable(h.page()->errors.join('\n')));
+            ok = false;
+        }
+    }
+    g_checking = {};
+    return ok;
 }
 
 QString js_str(const QString& text) {

@@ -156,6 +156,13 @@ struct ShotScene {
 //   page_shots OUTDIR [SCENE...]
 int run_shot_scenes(int argc, char** argv);
 
+// Looks at every scene's shots from a test: each scene but those in `skip`
+// runs on a page of `size`, and where it would grab a shot, `check` gets the
+// page (settled for `settle_ms`) and the shot's name ("live-light"). False
+// when a check or a scene failed or a page reported errors.
+using ShotCheck = std::function<bool(PageHarness& h, const QString& shot)>;
+bool check_shot_scenes(QSize size, const QStringList& skip, int settle_ms, const ShotCheck& check);
+
 // The text of a value as a JavaScript string literal.
 QString js_str(const QString& text);
 

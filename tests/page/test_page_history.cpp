@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(js("[].map.call(document.querySelectorAll('.hi-star'),function(s){return getComputedStyle(s).color;})")
                      .toStringList()
                      .mid(0, 2),
-                 (QStringList{"rgb(239, 68, 68)", "rgb(99, 102, 241)"}));
+                 (QStringList{"rgb(185, 28, 28)", "rgb(79, 70, 229)"}));
         QCOMPARE(str("getComputedStyle(document.querySelector('.hi-nm-t')).width"), QString("76px"));
         QCOMPARE(str("document.querySelector('.hi-card .sc').className"), QString("sc sc-l"));
     }

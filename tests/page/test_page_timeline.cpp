@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(str("getComputedStyle(document.querySelector('.tl-hm-cell.mj')).backgroundColor"),
                  QString("rgba(239, 68, 68, 0.08)"));
         QCOMPARE(heatRows("tlHeatmap", "tl-hm")[0], KNOWN_ROWS[0]);  // name colours stay
-        QCOMPARE(str("getComputedStyle(document.querySelector('.tl-tab.on')).color"), QString("rgb(59, 130, 246)"));
+        QCOMPARE(str("getComputedStyle(document.querySelector('.tl-tab.on')).color"), QString("rgb(29, 78, 216)"));
         QCOMPARE(str("getComputedStyle(document.querySelector('.tl-popup')).backgroundColor"), QString("rgb(255, 255, 255)"));
         QCOMPARE(str("getComputedStyle(tlOverlay).backgroundColor"), QString("rgba(0, 0, 0, 0.3)"));
         js("setTheme(true)");
