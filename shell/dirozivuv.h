@@ -364,6 +364,10 @@ private:
 
 // Window size and place on an available screen area.
 QRect main_window_geometry(const QRect& available);
+// The smallest the window may be made: the nine tabs and the title bar's
+// controls stay in reach, and the settings popup (about 490 px high) fits.
+inline constexpr int MAIN_WINDOW_MIN_WIDTH = 1000;
+inline constexpr int MAIN_WINDOW_MIN_HEIGHT = 560;
 // Page zoom for the screen's logical DPI.
 double zoom_for_dpi(double dpi);
 // The page text with the alert marker set to the saved alert switch.

@@ -123,6 +123,48 @@ const char* const kContrast = R"JS(
 })
 )JS";
 
+// What stays in reach in a window of the page's size: every tab and title
+// bar control lies inside the window (and, with no popup over them, is what
+// a click there hits); no panel is wider than the window; and every table
+// wider than its panel scrolls sideways inside it to its last column.
+// Returns the faults found.
+const char* const kReach = R"JS(
+(function(){
+  var bad=[], W=innerWidth, H=innerHeight;
+  function inside(r){return r.left>=0&&r.top>=0&&r.right<=W+0.5&&r.bottom<=H+0.5;}
+  var tb=document.getElementById('titlebar').getBoundingClientRect();
+  var hitBar=document.elementFromPoint(tb.left+tb.width/2,tb.top+5);
+  var free=!!hitBar&&!!hitBar.closest('#titlebar');
+  var controls=[].slice.call(document.querySelectorAll('#tabBar .tab'));
+  ['cbBriefing','btnSettings','btnMin','btnClose'].forEach(function(id){controls.push(document.getElementById(id));});
+  controls.forEach(function(c){
+    var r=c.getBoundingClientRect(),name=c.id||c.getAttribute('data-t');
+    if(!inside(r)){bad.push(name+' out of the window');return;}
+    if(!free)return;
+    var hit=document.elementFromPoint(r.left+r.width/2,r.top+r.height/2);
+    if(!hit||!(hit===c||c.contains(hit)))bad.push(name+' covered');
+  });
+  var cnt=document.querySelector('.cnt');
+  if(cnt.scrollWidth>cnt.clientWidth+1)bad.push('the panel is '+cnt.scrollWidth+' px wide in '+cnt.clientWidth);
+  document.querySelectorAll('.pnl.a .tw, .pnl.a .td-tw').forEach(function(tw){
+    var t=tw.querySelector('table');
+    if(!t||!tw.getClientRects().length)return;
+    var cr=cnt.getBoundingClientRect(),wr=tw.getBoundingClientRect();
+    if(wr.right>cr.right+1)bad.push('a table wrapper runs out of its panel');
+    if(t.scrollWidth<=tw.clientWidth+1)return;
+    var ox=getComputedStyle(tw).overflowX;
+    if(ox!=='auto'&&ox!=='scroll'){bad.push('a wide table is cut ('+t.scrollWidth+' px in '+tw.clientWidth+')');return;}
+    var keep=tw.scrollLeft;tw.scrollLeft=tw.scrollWidth;
+    var cells=t.rows.length?t.rows[0].cells:[];
+    var last=cells.length?cells[cells.length-1].getBoundingClientRect():null;
+    var box=tw.getBoundingClientRect();
+    if(!last||last.right>box.right+1)bad.push('a wide table does not scroll to its last column');
+    tw.scrollLeft=keep;
+  });
+  return bad;
+})()
+)JS";
+
 // Hints and placeholders of the page, which need 3:1: explanatory lines
 // beside or under what they explain, and the marks of an empty value.
 const char* const kHints = ".sel-hint,.my-drawer-hint,.td-sub,.hi-cal-d.wkend,.tl-tab.empty,.ss-b.d";
@@ -170,6 +212,24 @@ private slots:
         QVERIFY(texts > 2000);
         for (const QString& f : failures) qWarning("%s", qPrintable(f));
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 texts below their contrast").arg(failures.size())));
+    }
+
+    // At the window's minimum size every tab and title bar control stays in
+    // reach in every scene, and wide tables scroll sideways in their panel.
+    void minimumSizeKeepsEverythingInReach() {
+        QStringList faults;
+        int wideTables = 0;
+        const QSize least(pelamir::MAIN_WINDOW_MIN_WIDTH, pelamir::MAIN_WINDOW_MIN_HEIGHT);
+        const bool ran = pagetest::check_shot_scenes(least, {QStringLiteral("dialogs")}, 0, [&](PageHarness& h, const QString& shot) {
+            for (const QString& f : h.run(QString::fromUtf8(kReach)).toStringList()) faults << shot + ": " + f;
+            wideTables += h.run(QStringLiteral("[].filter.call(document.querySelectorAll('.pnl.a .tw'),function(tw){"
+                                               "return tw.scrollWidth>tw.clientWidth+1;}).length")).toInt();
+            return true;
+        });
+        QVERIFY(ran);
+        QVERIFY(wideTables > 0);  // the scenes do show tables cut by this width
+        for (const QString& f : faults) qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
     }
 };
 

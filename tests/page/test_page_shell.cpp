@@ -595,6 +595,27 @@ private slots:
 
     // The band enters at the row's left edge and leaves past its right one in
     // 5 s; a new row width restarts it at the same point, an unchanged one leaves it.
+    // A table wider than its wrapper scrolls sideways inside it, and the
+    // overlays placed while it is scrolled still lie on their rows.
+    void wideTableScrollsWithItsOverlays() {
+        fixture(QStringLiteral(
+            "<div class=\"tw\" id=\"fW\" style=\"width:400px\"><table style=\"width:900px\"><tbody id=\"fB\">"
+            "<tr data-nm=\"A\" class=\"rt-rt-major\"><td class=\"nm\">A</td><td>긴 칸</td></tr></tbody></table></div>"));
+        QCOMPARE(str(QStringLiteral("getComputedStyle(fW).overflowX")), QStringLiteral("auto"));
+        QCOMPARE(js(QStringLiteral("fW.scrollWidth>fW.clientWidth")).toBool(), true);
+        js(QStringLiteral("fW.scrollLeft=300;applyMajorOverlay('fB');"));
+        QCOMPARE(js(QStringLiteral("fW.scrollLeft")).toInt(), 300);
+        QCOMPARE(js(QStringLiteral(
+                     "[].map.call(fW.querySelectorAll('.rt-ov'),function(o){var a=o.getBoundingClientRect(),"
+                     "t=fW.querySelector('table').getBoundingClientRect();"
+                     "return Math.abs(a.left-t.left)<0.5&&Math.abs(a.width-t.width)<0.5;})"))
+                     .toList(),
+                 (QVariantList{true, true}));
+        js(QStringLiteral("fW.scrollLeft=0;"));
+        QCOMPARE(js(QStringLiteral("Math.abs(fW.querySelector('.rt-ov').getBoundingClientRect().left-"
+                                   "fW.querySelector('table').getBoundingClientRect().left)<0.5")).toBool(), true);
+    }
+
     void bandSweepsAcrossTheRow() {
         fixture(QStringLiteral(
             "<div class=\"tw\" id=\"fW\"><table style=\"width:400px\"><tbody id=\"fB\">"
