@@ -174,7 +174,7 @@ function chDraw(cv, candles, levels, divider) {
   var sc = chScale(candles, levels.map(function (l) { return l.v; }));
   var y = function (v) { return top + ch - (v - sc.min) / (sc.max - sc.min) * ch; };
   var light = document.body.classList.contains('light');
-  var labelC = light ? '#94a3b8' : '#4a5568';
+  var labelC = light ? '#5b6573' : '#4a5568';
 
   ctx.lineWidth = 1;
   ctx.strokeStyle = light ? 'rgba(0,0,0,0.06)' : 'rgba(255,255,255,0.05)';
@@ -221,7 +221,7 @@ function chDraw(cv, candles, levels, divider) {
       ctx.lineTo(dx, top + ch);
       ctx.stroke();
       ctx.restore();
-      ctx.fillStyle = light ? 'rgba(0,0,0,0.4)' : 'rgba(255,255,255,0.4)';
+      ctx.fillStyle = light ? 'rgba(0,0,0,0.6)' : 'rgba(255,255,255,0.4)';
       ctx.font = '9px "Malgun Gothic", sans-serif';
       ctx.textAlign = 'center';
       ctx.fillText('전일', (left + dx) / 2, top + 12);
@@ -230,6 +230,8 @@ function chDraw(cv, candles, levels, divider) {
     }
   }
 
+  // A level's label lies on a backing of the popup's own colour, so the
+  // candles under it do not cross its letters.
   levels.forEach(function (l) {
     var ly = y(l.v);
     ctx.save();
@@ -241,10 +243,13 @@ function chDraw(cv, candles, levels, divider) {
     ctx.lineTo(left + cw, ly);
     ctx.stroke();
     ctx.restore();
-    ctx.fillStyle = lookShade(l.color);
+    var text = l.label + chGrp(l.v);
     ctx.font = 'bold 11px "Malgun Gothic", sans-serif';
     ctx.textAlign = 'left';
-    ctx.fillText(l.label + chGrp(l.v), left + 4, ly - 4);
+    ctx.fillStyle = light ? '#ffffff' : '#0c0f1a';
+    ctx.fillRect(left + 1, ly - 16, ctx.measureText(text).width + 6, 14);
+    ctx.fillStyle = lookShade(l.color);
+    ctx.fillText(text, left + 4, ly - 4);
   });
 
   var every = Math.ceil(n / 10);
