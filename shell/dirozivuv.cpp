@@ -157,6 +157,7 @@ DiroziVuv::DiroziVuv() : QMainWindow(nullptr) {
     setWindowTitle(QStringLiteral("Pelamir"));
     QScreen* screen = QGuiApplication::primaryScreen();
     setGeometry(main_window_geometry(screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1040)));
+    setMinimumSize(MAIN_WINDOW_MIN_WIDTH, MAIN_WINDOW_MIN_HEIGHT);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
 
     QSettings store(QStringLiteral("Pelamir"), QStringLiteral("settings"));

@@ -340,6 +340,7 @@ public slots:
     void _timeline_start_cb();
     void _briefing_update_cb();
     void _z_stats_cb();
+    void _z_stats_failed_cb();
     void _open_briefing_dialog();
     void _open_timeline_cb();
     void _hi_timeline_cb();
@@ -368,6 +369,10 @@ private:
 
 // Window size and place on an available screen area.
 QRect main_window_geometry(const QRect& available);
+// The smallest the window may be made: the nine tabs and the title bar's
+// controls stay in reach, and the settings popup (about 490 px high) fits.
+inline constexpr int MAIN_WINDOW_MIN_WIDTH = 1000;
+inline constexpr int MAIN_WINDOW_MIN_HEIGHT = 560;
 // Page zoom for the screen's logical DPI.
 double zoom_for_dpi(double dpi);
 // The page text with the alert marker set to the saved alert switch.

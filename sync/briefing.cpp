@@ -371,6 +371,27 @@ document.getElementById('pv').onclick = goPrev;
 document.getElementById('nx').onclick = goNext;
 buildDots();
 update();
+// A rate's text takes its full size where it fits inside its gauge's ring
+// (radius 55, stroke 10: an opening of radius 50, 2 px kept clear) and is
+// made smaller until it does.
+function fitGaugeTexts() {
+  var gauges = document.querySelectorAll('.gauge');
+  for (var i = 0; i < gauges.length; i++) {
+    var t = gauges[i].querySelector('.gpct');
+    if (!t) continue;
+    var g = gauges[i].getBoundingClientRect(), cx = g.left + g.width / 2, cy = g.top + g.height / 2;
+    var size = parseFloat(getComputedStyle(t).fontSize);
+    for (;;) {
+      var r = t.getBoundingClientRect();
+      var dx = Math.max(Math.abs(r.left - cx), Math.abs(r.right - cx));
+      var dy = Math.max(Math.abs(r.top - cy), Math.abs(r.bottom - cy));
+      if (dx * dx + dy * dy <= 48 * 48 || size <= 10) break;
+      size -= 1;
+      t.style.fontSize = size + 'px';
+    }
+  }
+}
+fitGaugeTexts();
 (function () {
   var slides = document.querySelectorAll('.slide');
   for (var i = 0; i < slides.length; i++)

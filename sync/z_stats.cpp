@@ -6,6 +6,9 @@ const char* const Z_STATS_REDRAW =
     "if(typeof renderZTab==='function'){var _zp=document.getElementById('p-Z분석');"
     "if(_zp&&_zp.classList.contains('a')){renderZTab();}}";
 
+const char* const Z_STATS_LOADING = "if(typeof zStatsLoading==='function'){zStatsLoading();}";
+const char* const Z_STATS_FAILED = "if(typeof zStatsLoadFailed==='function'){zStatsLoadFailed();}";
+
 std::optional<std::string> z_stats_script(const Json& reply) {
     if (!reply.is_object()) return std::nullopt;
     auto status = reply.find("status");

@@ -16,4 +16,9 @@ std::optional<std::string> z_stats_script(const Json& reply);
 // Run after the statistics are set: redraws the Z tab when it is on screen.
 extern const char* const Z_STATS_REDRAW;
 
+// Run when a request for the statistics starts, and when one brings none:
+// the Z tab shows that they could not be loaded until the next request.
+extern const char* const Z_STATS_LOADING;
+extern const char* const Z_STATS_FAILED;
+
 }  // namespace pelamir

@@ -111,7 +111,7 @@ function acSwitchTab(tab) {
   if (badge) {
     badge.textContent = buy ? '분할매수계산' : '분할매도계산';
     badge.style.background = buy ? 'rgba(239,68,68,0.15)' : 'rgba(56,139,235,0.15)';
-    badge.style.color = buy ? '#f87171' : '#60a5fa';
+    badge.style.color = lookShade(buy ? '#f87171' : '#60a5fa');
     badge.style.borderColor = buy ? 'rgba(239,68,68,0.3)' : 'rgba(56,139,235,0.3)';
   }
 }

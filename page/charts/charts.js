@@ -110,10 +110,12 @@ function chOpen(kind, closeFn, name, zone) {
   var z = chById(kind, 'zone');
   z.textContent = zone === undefined || zone === null ? '' : String(zone);
   var major = zone === '주력 영역';
-  z.style.color = major ? '#f87171' : '#818cf8';
+  z.style.color = lookShade(major ? '#f87171' : '#818cf8');
   z.style.background = major ? 'rgba(248,113,113,0.12)' : 'rgba(129,140,248,0.12)';
   chById(kind, 'b1').textContent = '';
   chById(kind, 'b2').textContent = '';
+  chById(kind, 'b1').style.color = lookShade(p.c1);  // in the look of this opening
+  chById(kind, 'b2').style.color = lookShade(p.c2);
   chById(kind, 'info').textContent = '5분봉';
   chById(kind, 'loadTxt').textContent = p.wait;
 }
@@ -172,7 +174,7 @@ function chDraw(cv, candles, levels, divider) {
   var sc = chScale(candles, levels.map(function (l) { return l.v; }));
   var y = function (v) { return top + ch - (v - sc.min) / (sc.max - sc.min) * ch; };
   var light = document.body.classList.contains('light');
-  var labelC = light ? '#94a3b8' : '#4a5568';
+  var labelC = light ? '#5b6573' : '#4a5568';
 
   ctx.lineWidth = 1;
   ctx.strokeStyle = light ? 'rgba(0,0,0,0.06)' : 'rgba(255,255,255,0.05)';
@@ -219,7 +221,7 @@ function chDraw(cv, candles, levels, divider) {
       ctx.lineTo(dx, top + ch);
       ctx.stroke();
       ctx.restore();
-      ctx.fillStyle = light ? 'rgba(0,0,0,0.4)' : 'rgba(255,255,255,0.4)';
+      ctx.fillStyle = light ? 'rgba(0,0,0,0.6)' : 'rgba(255,255,255,0.4)';
       ctx.font = '9px "Malgun Gothic", sans-serif';
       ctx.textAlign = 'center';
       ctx.fillText('전일', (left + dx) / 2, top + 12);
@@ -228,6 +230,8 @@ function chDraw(cv, candles, levels, divider) {
     }
   }
 
+  // A level's label lies on a backing of the popup's own colour, so the
+  // candles under it do not cross its letters.
   levels.forEach(function (l) {
     var ly = y(l.v);
     ctx.save();
@@ -239,10 +243,13 @@ function chDraw(cv, candles, levels, divider) {
     ctx.lineTo(left + cw, ly);
     ctx.stroke();
     ctx.restore();
-    ctx.fillStyle = l.color;
+    var text = l.label + chGrp(l.v);
     ctx.font = 'bold 11px "Malgun Gothic", sans-serif';
     ctx.textAlign = 'left';
-    ctx.fillText(l.label + chGrp(l.v), left + 4, ly - 4);
+    ctx.fillStyle = light ? '#ffffff' : '#0c0f1a';
+    ctx.fillRect(left + 1, ly - 16, ctx.measureText(text).width + 6, 14);
+    ctx.fillStyle = lookShade(l.color);
+    ctx.fillText(text, left + 4, ly - 4);
   });
 
   var every = Math.ceil(n / 10);

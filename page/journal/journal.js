@@ -38,18 +38,38 @@ function _jnlSetData(text) {
   if (ov && ov.classList.contains('open')) _jnlRender();
 }
 
+// The popup opens centred; while it stays open its top edge stays where it
+// opened, so a day whose stock chips take more lines grows it downwards.
+var _jnlTop = null;
+
 function openJournal() {
   var now = new Date();
   _jnlYear = now.getFullYear();
   _jnlMonth = now.getMonth();
   _jnlSel = _jnlYear + '-' + _jnlPad2(_jnlMonth + 1) + '-' + _jnlPad2(now.getDate());
+  _jnlTop = null;
   _jnlRender();
+  var pop = document.querySelector('#jnlOverlay .jnl-popup');
+  if (pop) _jnlTop = Math.max(0, Math.round(pop.getBoundingClientRect().top));
+  _jnlPin();
   if (B) B.onLoadJournal();
+}
+
+function _jnlPin() {
+  var ov = document.getElementById('jnlOverlay'), pop = ov && ov.querySelector('.jnl-popup');
+  if (!pop || _jnlTop === null) return;
+  ov.style.alignItems = 'flex-start';
+  pop.style.marginTop = _jnlTop + 'px';
+  pop.style.maxHeight = 'calc(100% - ' + (_jnlTop + Math.min(_jnlTop, 12)) + 'px)';  // room below kept
 }
 
 function closeJournal() {
   var ov = document.getElementById('jnlOverlay');
-  if (ov) ov.classList.remove('open');
+  if (ov) {
+    ov.classList.remove('open');
+    ov.style.alignItems = '';
+  }
+  _jnlTop = null;
 }
 
 function _jnlSelect(day) {
@@ -95,7 +115,7 @@ function _jnlRecent() {
     if (!memo.trim() && !major && !trade) return;
     var preview = memo.trim() ? memo.replace(/\n/g, ' ').slice(0, 12) : '';
     html += '<div class="jnl-item' + (k === _jnlSel ? ' sel' : '') + '" data-d="' + esc(k) + '">' +
-            '<span class="jnl-item-day" style="color:' + (k === _jnlSel ? '#818cf8' : '#64748b') + '">' +
+            '<span class="jnl-item-day" style="color:' + lookShade(k === _jnlSel ? '#818cf8' : '#64748b') + '">' +
             esc(k.slice(5, 7) + '.' + k.slice(8, 10)) + '</span>' +
             '<span class="jnl-item-preview">' + esc(preview) + '</span>' +
             (major ? '<span class="jnl-tag major">주력' + major + '</span>' : '') +
@@ -167,6 +187,7 @@ function _jnlRender() {
     el.addEventListener('click', function () { _jnlSelect(el.getAttribute('data-d')); });
   });
   ov.classList.add('open');
+  _jnlPin();
 }
 
 function _jnlNow() {

@@ -180,7 +180,7 @@ function myUpdateRow(key, sk, ov) {
   if (c9 && h1 !== '') c9.innerHTML = real1 ? myStruck(h1, ov.realH1) : F(h1);
   var c10 = tr.cells[9], r = myRet(base, d1);
   if (c10 && r !== null)
-    c10.innerHTML = '<span class="my-rt" style="color:' + (r >= 0 ? '#10b981' : '#ef4444') + '">' + myRetText(r) + '</span>';
+    c10.innerHTML = '<span class="my-rt" style="color:' + lookShade(r >= 0 ? '#10b981' : '#ef4444') + '">' + myRetText(r) + '</span>';
   var nm = tr.querySelector('td.nm');
   if (nm) {
     var dot = nm.querySelector('.my-modified-dot');

@@ -151,15 +151,20 @@ function toggleMyCheckByKey(row, key) {
 
 // The bar counts every marked pick, also those of other periods and weeks;
 // it shows only in selection mode, and also without marks while it tells
-// that the last change was not saved.
+// that the last change was not saved. While the mode is on its room is kept
+// even with nothing marked, so the first mark does not move the rows under
+// the pointer.
 function updateSelBar() {
-  var cnt = Object.keys(_myChecked).length;
+  var cnt = Object.keys(_myChecked).length, on = myFilterOn();
   var count = document.getElementById('selCount');
   if (count) count.textContent = String(cnt);
   var fail = document.getElementById('selFail');
   if (fail) fail.textContent = _myCheckedUnsaved ? '저장 실패' : '';
   var bar = document.getElementById('selBar');
-  if (bar) bar.classList.toggle('show', (cnt > 0 || _myCheckedUnsaved) && myFilterOn());
+  if (!bar) return;
+  bar.classList.toggle('show', (cnt > 0 || _myCheckedUnsaved) && on);
+  if (on) bar.setAttribute('data-mode', 'on');
+  else bar.removeAttribute('data-mode');
 }
 
 function clearMyChecked() {

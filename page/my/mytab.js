@@ -16,6 +16,7 @@ var MY_CARDS = [
 var MY_SHINE_MS = [3500, 3800, 4100, 4400];
 
 function myShowTab(name) {
+  keepTabScroll();
   document.querySelectorAll('.tab, .pnl').forEach(function (el) { el.classList.remove('a'); });
   var tabs = document.querySelectorAll('.tab');
   for (var i = 0; i < tabs.length; i++) if (tabs[i].getAttribute('data-t') === name) tabs[i].classList.add('a');
@@ -26,10 +27,12 @@ function myShowTab(name) {
 function goMyTab() {
   myShowTab('내 매매 집계');
   renderMyTab();
+  openTabScroll('내 매매 집계');
 }
 
 function goBackToProfit() {
   myShowTab('수익률 집계');
+  openTabScroll('수익률 집계');
   if (B) B.onTabChanged('수익률 집계');
 }
 
@@ -150,7 +153,7 @@ function myStruck(stored, own) {
 }
 
 function myRetCell(r) {
-  return '<span class="my-rt" style="color:' + (r >= 0 ? '#10b981' : '#f87171') + '">' + myRetText(r) + '</span>';
+  return '<span class="my-rt" style="color:' + lookShade(r >= 0 ? '#10b981' : '#f87171') + '">' + myRetText(r) + '</span>';
 }
 
 function myNameSize(name) {
@@ -180,7 +183,7 @@ function myRowHtml(x, i, key, ov) {
   h += '<td>' + (real2 ? myStruck(x.h2, ov.realH2) : F(x.h2)) + '</td>';
   h += '<td>' + ((avg || real2) && f.p2 !== null ? myRetCell(f.p2) : RT(x.r2)) + '</td>';
   h += '<td>' + WL(x.fw) + '</td>';
-  h += '<td>' + (f.p1 !== null ? WL(f.p1 >= 3 ? '승' : '패') : '<span style="color:#4a5568">-</span>') + '</td>';
+  h += '<td>' + (f.p1 !== null ? WL(f.p1 >= 3 ? '승' : '패') : '<span style="color:' + lookShade('#4a5568') + '">-</span>') + '</td>';
   return h + '</tr>';
 }
 

@@ -89,9 +89,9 @@ function pfCards(rows) {
   var dark = pfDark();
   return [
     {label: '총 종목', v: String(done.length), s: '종목', color: dark ? '#f1f5f9' : '#1a1a2e'},
-    {label: '전체 승률', v: all.v, s: all.s, color: dark ? '#34d399' : '#10b981'},
-    {label: '주력 승률', v: major.v, s: major.s, color: '#f87171'},
-    {label: '매매 승률', v: trade.v, s: trade.s, color: '#818cf8'}
+    {label: '전체 승률', v: all.v, s: all.s, color: dark ? '#34d399' : '#046c4e'},
+    {label: '주력 승률', v: major.v, s: major.s, color: lookShade('#f87171')},
+    {label: '매매 승률', v: trade.v, s: trade.s, color: lookShade('#818cf8')}
   ];
 }
 
@@ -294,7 +294,7 @@ function pfWeekSummary(rows) {
     lbl.textContent = p[0];
     var val = document.createElement('b');
     val.textContent = p[1];
-    val.style.color = p[2];
+    val.style.color = lookShade(p[2]);
     box.appendChild(lbl);
     box.appendChild(val);
   });

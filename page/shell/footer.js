@@ -26,8 +26,28 @@ function splitStatus(s) {
 // parentheses and with both counts in bold.
 var STATUS_COUNTS = /^\(([\s\S]*?중 상위 )(\d+개)([\s\S]*주력\/매매 )(\d+개)\)$/;
 
-function updateStatus(s) {
-  var parts = splitStatus(s);
+// The live list sends its routine status "조회 완료 (N개 중 상위 K개 | 주력/매매 Z개)"
+// with every list, about once a second. Any other status comes from something
+// the user did or the clock started (a save, a price refresh, a high fetch,
+// the feed's connection) and stays readable for STATUS_HOLD_MS: routine
+// statuses that arrive meanwhile wait, and the newest of them shows when the
+// hold ends.
+var STATUS_HOLD_MS = 3000;
+var _statusHeldUntil = 0;     // Date.now() at which the shown status may give way
+var _statusWaiting = null;    // the newest routine status held back, or null
+var _statusTimer = null;
+
+// What is left of the hold at `now`; a clock set back never makes it longer.
+function statusHoldLeft(now) {
+  if (_statusHeldUntil - now > STATUS_HOLD_MS) _statusHeldUntil = now + STATUS_HOLD_MS;
+  return _statusHeldUntil - now;
+}
+
+function isRoutineStatus(parts) {
+  return parts[0] === '조회 완료' && STATUS_COUNTS.test(parts[1]);
+}
+
+function showStatus(parts) {
   var tag = document.getElementById('fStat');
   if (tag) tag.textContent = parts[0];
   var sub = document.getElementById('fStatSub');
@@ -46,6 +66,37 @@ function updateStatus(s) {
   }
 }
 
+// Shows the waiting routine status once the hold is over; until then looks
+// again when it should be.
+function releaseStatus() {
+  _statusTimer = null;
+  if (_statusWaiting === null) return;
+  var left = statusHoldLeft(Date.now());
+  if (left > 0) { _statusTimer = setTimeout(releaseStatus, left); return; }
+  var parts = _statusWaiting;
+  _statusWaiting = null;
+  showStatus(parts);
+}
+
+function updateStatus(s) {
+  var parts = splitStatus(s);
+  var now = Date.now();
+  if (!isRoutineStatus(parts)) {
+    _statusHeldUntil = now + STATUS_HOLD_MS;
+    showStatus(parts);
+    return;
+  }
+  var left = statusHoldLeft(now);
+  if (left <= 0) {
+    _statusWaiting = null;
+    showStatus(parts);
+    return;
+  }
+  _statusWaiting = parts;
+  if (_statusTimer !== null) clearTimeout(_statusTimer);
+  _statusTimer = setTimeout(releaseStatus, left);
+}
+
 var SYNC_LOOKS = {
   syncing: {color: '#fbbf24', bg: 'rgba(251,191,36,0.08)', bdr: 'rgba(251,191,36,0.15)'},
   ok: {color: '#10b981', bg: 'rgba(16,185,129,0.08)', bdr: 'rgba(16,185,129,0.15)'},
@@ -61,6 +112,7 @@ function updateSyncBtn(state, msg) {
   else if (state === 'ok') { look = SYNC_LOOKS.ok; text = msg || '동기화 완료'; }
   else { look = SYNC_LOOKS.fail; text = msg || '연결 실패'; }
   el.textContent = text;
+  el.setAttribute('data-state', look === SYNC_LOOKS.syncing ? 'syncing' : look === SYNC_LOOKS.ok ? 'ok' : 'fail');
   el.style.color = look.color;
   el.style.background = look.bg;
   el.style.borderColor = look.bdr;

@@ -58,7 +58,7 @@ function measureMajorOverlay(tbodyId) {
   var left = 0, width = tw.clientWidth;
   if (tbl) {
     var tr = tbl.getBoundingClientRect();
-    left = tr.left - ox;
+    left = tr.left - ox + tw.scrollLeft;  // a table scrolled sideways moves its overlays with it
     width = tr.width;
   }
   var targets = [], keys = {};

@@ -130,7 +130,7 @@ function stFillCards(s) {
       ST_CARD_ITEMS[key].forEach(function (it) {
         var item = stEl('span', 'st-di', it[0] + ' ');
         var b = stEl('b', null, s[it[1]].rate);
-        b.style.color = it[2] || 'var(--t2)';
+        b.style.color = it[2] ? lookShade(it[2]) : 'var(--t2)';
         item.appendChild(b);
         det.appendChild(item);
       });
@@ -239,14 +239,14 @@ function stRenderInsights(s) {
     var cell = stEl('div', 'st-ic');
     cell.setAttribute('data-type', c.type);
     var tag = stEl('span', 'st-ic-tag', c.tag);
-    tag.style.color = c.tagColor;
+    tag.style.color = lookShade(c.tagColor);
     tag.style.background = stAlpha(c.tagColor, 0.12);
     tag.style.borderColor = stAlpha(c.tagColor, 0.3);
     var l1 = stEl('div', 'st-ic-l1');
     c.l1.forEach(function (p) { l1.appendChild(typeof p === 'string' ? document.createTextNode(p) : stEl('b', null, p.b)); });
-    if (c.l1Color) l1.style.color = c.l1Color;
+    if (c.l1Color) l1.style.color = lookShade(c.l1Color);
     var l2 = stEl('div', 'st-ic-l2', c.l2);
-    if (c.l2Color) l2.style.color = c.l2Color;
+    if (c.l2Color) l2.style.color = lookShade(c.l2Color);
     cell.appendChild(tag);
     cell.appendChild(l1);
     cell.appendChild(l2);
@@ -349,19 +349,19 @@ function stInsightShowDetail(type) {
   box.appendChild(back);
   var head = stEl('div', 'st-ex-head');
   var badge = stEl('span', 'st-ex-badge', ex.badge);
-  badge.style.color = ex.badgeColor;
+  badge.style.color = lookShade(ex.badgeColor);
   badge.style.borderColor = ex.badgeColor;
   badge.style.background = stAlpha(ex.badgeColor, 0.1);
   head.appendChild(badge);
   head.appendChild(stEl('span', 'st-ex-title', ex.title));
   box.appendChild(head);
   var val = stEl('div', 'st-ex-val', ex.value);
-  val.style.color = ex.valueColor;
+  val.style.color = lookShade(ex.valueColor);
   box.appendChild(val);
   ex.qs.forEach(function (qa) {
     var q = stEl('div', 'st-ex-q');
     var qt = stEl('div', 'st-ex-qt', qa[0]);
-    if (qa[2]) qt.style.color = qa[2];
+    if (qa[2]) qt.style.color = lookShade(qa[2]);
     q.appendChild(qt);
     q.appendChild(stEl('div', 'st-ex-a', qa[1]));
     box.appendChild(q);
@@ -430,7 +430,7 @@ function stCard(label, f, color) {
   card.style.setProperty('--c', color);
   card.appendChild(stEl('div', 'st-dcard-lbl', label));
   var v = stEl('div', 'st-dcard-val', p + '%');
-  v.style.color = color;
+  v.style.color = lookShade(color);
   card.appendChild(v);
   var bar = stEl('div', 'st-dcard-bar');
   var w = stEl('div', 'st-dcard-w'), l = stEl('div', 'st-dcard-l');
@@ -472,7 +472,7 @@ function stTableRow(name, total, wins, color, main, extra) {
   bar.appendChild(fill);
   wrap.appendChild(bar);
   var pv = stEl('b', 'st-rt-v', p + '%');
-  pv.style.color = color;
+  pv.style.color = lookShade(color);
   wrap.appendChild(pv);
   if (extra) wrap.appendChild(extra);
   rt.appendChild(wrap);
@@ -492,7 +492,7 @@ function stShowDetail(key) {
   if (title) title.textContent = def.title;
   if (badge) {
     badge.textContent = def.badge;
-    badge.style.color = color;
+    badge.style.color = lookShade(color);
     badge.style.borderColor = color;
     badge.style.background = stAlpha(color, 0.1);
   }
@@ -663,7 +663,7 @@ function stWeekdayRender() {
     }
     card.appendChild(box);
     var v = stEl('div', 'st-wd-rate', p[k] !== null ? p[k] + '%' : '-');
-    v.style.color = p[k] !== null ? color : 'var(--t5)';
+    v.style.color = p[k] !== null ? lookShade(color) : 'var(--t5)';
     card.appendChild(v);
     card.appendChild(stEl('div', 'st-wd-cnt', t[k] > 0 ? w[k] + '/' + t[k] : '데이터 없음'));
     grid.appendChild(card);

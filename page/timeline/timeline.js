@@ -76,12 +76,16 @@ function openTimelinePopup() {
     var tabs = tlEl('div', 'tl-tabs');
     tabs.id = 'tlTabs';
     pop.appendChild(tabs);
+    // The hour list and the heat map below it scroll together, so a long
+    // hour shows its rows rather than giving the room to the heat map.
+    var scroll = tlEl('div', 'tl-scroll');
     var body = tlEl('div', 'tl-body');
     body.id = 'tlBody';
-    pop.appendChild(body);
+    scroll.appendChild(body);
     var hm = tlEl('div', 'tl-heatmap');
     hm.id = 'tlHeatmap';
-    pop.appendChild(hm);
+    scroll.appendChild(hm);
+    pop.appendChild(scroll);
     ov.appendChild(pop);
     document.body.appendChild(ov);
   }
@@ -238,7 +242,7 @@ function _tlDrawHeatmap(box, data, look) {
   _tlHeatRows(data).forEach(function (r) {
     var row = tlEl('div', look.row);
     var nm = tlEl('div', look.nm, '★ ' + r.name);
-    nm.style.color = r.zone === TL_MAJOR ? '#f87171' : '#818cf8';
+    nm.style.color = lookShade(r.zone === TL_MAJOR ? '#f87171' : '#818cf8');
     nm.title = r.name;
     row.appendChild(nm);
     _tlHours.forEach(function (h) {

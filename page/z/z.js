@@ -76,6 +76,29 @@ function zStatsLoaded() {
   return !!st && typeof st === 'object' && Object.keys(st).length > 0;
 }
 
+// The program tells the tab when its last request for the statistics brought
+// none (refused, failed, or an answer without statistics) and when a new one
+// starts. Until statistics have come once, the tab shows the failure in place
+// of its loading view; statistics that came earlier stay in use.
+var _zLoadFailed = false;
+
+function zRedrawIfShown() {
+  var pnl = document.getElementById('p-Z분석');
+  if (pnl && pnl.classList.contains('a')) renderZTab();
+}
+
+function zStatsLoadFailed() {
+  if (_zLoadFailed) return;
+  _zLoadFailed = true;
+  if (!zStatsLoaded()) zRedrawIfShown();
+}
+
+function zStatsLoading() {
+  if (!_zLoadFailed) return;
+  _zLoadFailed = false;
+  if (!zStatsLoaded()) zRedrawIfShown();
+}
+
 function getAiPick(stock) {
   stock = stock || {};
   var s = {rate: zNum(stock.rate), value: zNum(stock.value), m_cap: zNum(stock.m_cap), t_s: zInt(stock.t_s)};
@@ -134,7 +157,7 @@ function zCard(it) {
   var left = zEl('div', 'z-card-left');
   var x = it.x || {};
   var nm = zEl('div', 'z-card-nm', x.name === undefined || x.name === null ? '' : String(x.name));
-  nm.style.color = it.isMajor ? '#f87171' : '#818cf8';
+  nm.style.color = lookShade(it.isMajor ? '#f87171' : '#818cf8');
   left.appendChild(nm);
   var rate = zNum(x.rate);
   left.appendChild(zEl('div', 'z-card-meta', (rate > 0 ? '+' : '') + rate.toFixed(2) + '% · ' +
@@ -160,7 +183,8 @@ function renderZTab() {
   body.textContent = '';
   zHeader(body);
   if (!zStatsLoaded()) {
-    zNotice(body, '통계 데이터를 불러오는 중이에요...', '잠시만 기다려 주세요.');
+    if (_zLoadFailed) zNotice(body, '통계 데이터를 불러오지 못했어요.', '실시간 분석을 다시 켜면 다시 불러와요.');
+    else zNotice(body, '통계 데이터를 불러오는 중이에요...', '잠시만 기다려 주세요.');
     return;
   }
   var w = zRefWeekday(), dayName = zDayName(w);
@@ -202,13 +226,13 @@ function renderZTab() {
   if (major > 0) {
     var pm = zEl('div', 'z-bar-part', '주력 ' + major);
     pm.style.width = pct + '%';
-    pm.style.background = '#f87171';
+    pm.style.background = lookShade('#f87171');  // under white text
     bar.appendChild(pm);
   }
   if (other > 0) {
     var pt = zEl('div', 'z-bar-part', '매매 ' + other);
     pt.style.width = (100 - pct) + '%';
-    pt.style.background = '#818cf8';
+    pt.style.background = lookShade('#818cf8');
     bar.appendChild(pt);
   }
   body.appendChild(bar);

@@ -1,5 +1,5 @@
 // Grabs the support-line popup (two days of candles, with its divider), a
-// flat-price chart and the Z tab's loading and empty views to PNG files for
+// flat-price chart and the Z tab's loading, failed and empty views to PNG files for
 // a look by eye, dark and light.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [charts]
 
@@ -47,7 +47,11 @@ static bool scene_charts(PageHarness& h, const QString& out) {
     ok &= shoot(h, out + QStringLiteral("/edge-loading-dark.png"));
     h.js(QStringLiteral("closeEdgeChart();document.querySelector('.tab[data-t=\"Z분석\"]').click();"));
     ok &= shoot(h, out + QStringLiteral("/z-loading-dark.png"));
-    h.js(QStringLiteral("window._zStats={'1':{sample:1,wr:1}};window._lastRtItems=[];renderZTab();"));
+    h.js(QStringLiteral("zStatsLoadFailed();"));  // the request brought none
+    ok &= shoot(h, out + QStringLiteral("/z-failed-dark.png"));
+    h.js(QStringLiteral("setTheme(false,true);"));
+    ok &= shoot(h, out + QStringLiteral("/z-failed-light.png"));
+    h.js(QStringLiteral("setTheme(true,true);zStatsLoading();window._zStats={'1':{sample:1,wr:1}};window._lastRtItems=[];renderZTab();"));
     ok &= shoot(h, out + QStringLiteral("/z-empty-dark.png"));
     h.js(QStringLiteral("setTheme(false,true);"));
     ok &= shoot(h, out + QStringLiteral("/z-empty-light.png"));

@@ -12,6 +12,7 @@
 #include <vector>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -36,7 +37,19 @@ void RequestLog::interceptRequest(QWebEngineUrlRequestInfo& info) {
     urls << info.requestUrl().toString();
 }
 
+namespace {
+// Set while check_shot_scenes runs: what a shot is handed to instead.
+struct ShotChecking {
+    const ShotCheck* check = nullptr;
+    int settle_ms = 0;
+} g_checking;
+}  // namespace
+
 bool shoot(PageHarness& h, const QString& path) {
+    if (g_checking.check) {
+        PageHarness::pause(g_checking.settle_ms);
+        return (*g_checking.check)(h, QFileInfo(path).completeBaseName());
+    }
     PageHarness::pause(400);  // let the frame settle before grabbing
     const QImage img = h.view()->grab().toImage();
     if (img.isNull() || !img.save(path)) {
@@ -80,9 +93,43 @@ int run_shot_scenes(int argc, char** argv) {
     return ok ? 0 : 1;
 }
 
+bool check_shot_scenes(QSize size, const QStringList& skip, int settle_ms, const ShotCheck& check) {
+    QTemporaryDir out;
+    g_checking = {&check, settle_ms};
+    bool ok = true;
+    for (const auto& [name, fn] : scenes()) {
+        if (skip.contains(name)) continue;
+        PageHarness h(size);
+        if (!h.load(pelamir::get_html_template())) {
+            qWarning("%s: %s", qPrintable(name), qPrintable(h.error()));
+            ok = false;
+            continue;
+        }
+        if (!fn(h, out.path())) {
+            qWarning("scene %s failed", qPrintable(name));
+            ok = false;
+        }
+        if (!h.page()->errors.isEmpty()) {
+            qWarning("%s: page errors:\n%s", qPrintable(name), qPrintable(h.page()->errors.join('\n')));
+            ok = false;
+        }
+    }
+    g_checking = {};
+    return ok;
+}
+
 QString js_str(const QString& text) {
     const QByteArray arr = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(arr.mid(1, arr.size() - 2));
+}
+
+QString skewed_clock_script() {
+    return QStringLiteral(
+        "(function(){var R=window._RealDate||Date;window._RealDate=R;window._clockSkew=0;"
+        "function now(){return R.now()+window._clockSkew;}"
+        "function D(){if(arguments.length===0)return new R(now());"
+        "return new (Function.prototype.bind.apply(R,[null].concat([].slice.call(arguments))))();}"
+        "D.prototype=R.prototype;D.now=now;D.UTC=R.UTC;D.parse=R.parse;window.Date=D;})()");
 }
 
 PageHarness::PageHarness(QSize size) {

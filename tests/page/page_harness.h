@@ -156,7 +156,19 @@ struct ShotScene {
 //   page_shots OUTDIR [SCENE...]
 int run_shot_scenes(int argc, char** argv);
 
+// Looks at every scene's shots from a test: each scene but those in `skip`
+// runs on a page of `size`, and where it would grab a shot, `check` gets the
+// page (settled for `settle_ms`) and the shot's name ("live-light"). False
+// when a check or a scene failed or a page reported errors.
+using ShotCheck = std::function<bool(PageHarness& h, const QString& shot)>;
+bool check_shot_scenes(QSize size, const QStringList& skip, int settle_ms, const ShotCheck& check);
+
 // The text of a value as a JavaScript string literal.
 QString js_str(const QString& text);
+
+// Script that puts the page's clock `window._clockSkew` milliseconds (0 at
+// first) ahead of the real one: Date.now() and `new Date()` follow it, and a
+// test moves time on by adding to it. `new Date(...)` with arguments is untouched.
+QString skewed_clock_script();
 
 }  // namespace pagetest

@@ -161,7 +161,7 @@ private slots:
                  QString("rgb(12, 15, 26)"));
         QCOMPARE(str("getComputedStyle(bcInvest).height"), QString("34px"));
         js("setTheme(false,true)");
-        QCOMPARE(str("getComputedStyle(bcTargetPrice).color"), QString("rgb(5, 150, 105)"));
+        QCOMPARE(str("getComputedStyle(bcTargetPrice).color"), QString("rgb(4, 108, 78)"));
         QCOMPARE(str("getComputedStyle(document.querySelector('#buyCalcOverlay .calc-popup')).backgroundColor"),
                  QString("rgb(255, 255, 255)"));
         js("buyCalcOverlay.click()");  // the backdrop does not close it

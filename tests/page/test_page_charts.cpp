@@ -288,9 +288,44 @@ private slots:
         js("closeSupportLine();");
     }
 
+    // A level's label lies on a backing of the popup's colour: candles drawn
+    // where it stands do not show through it.
+    void levelLabelsHaveABacking_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("backing");
+        QTest::newRow("dark") << true << "12,15,26";
+        QTest::newRow("light") << false << "255,255,255";
+    }
+    void levelLabelsHaveABacking() {
+        QFETCH(bool, dark);
+        QFETCH(QString, backing);
+        // 120 tall candles from 1000 to 1300 over the whole plot; the first level in their middle.
+        QStringList list;
+        for (int i = 0; i < 120; ++i)
+            list << QStringLiteral("{\"o\": 1000, \"h\": 1300, \"l\": 990, \"c\": 1290, \"t\": \"202612240%1\"}")
+                        .arg(900 + i, 4, 10, QChar('0'));
+        js(QStringLiteral("setTheme(%1);openSupportLine('1','a','매매 영역','1150','1000');").arg(dark ? "true" : "false"));
+        drawnTexts();
+        js("updateSupportLine({candles:[" + list.join(',') + "]});");
+        const QStringList label = drawnMatching(QRegularExpression(QString::fromUtf8("^1차 지지선 1,150@")));
+        QCOMPARE(label.size(), 1);
+        const int y = label[0].section(',', -1).toInt();  // the baseline, 4 px above the level's line
+        // The column between the backing's left edge and the first letter, over the letters' height.
+        const QString pixels = js(QStringLiteral(
+            "(function(){var cv=slCanvas,d=window.devicePixelRatio||1,c=cv.getContext('2d'),out={};"
+            "for(var yy=%1-11;yy<=%1+1;yy++){var p=c.getImageData(Math.round(62*d),Math.round(yy*d),1,1).data;"
+            "out[p[0]+','+p[1]+','+p[2]]=1;}return Object.keys(out).join(' ');})()").arg(y)).toString();
+        QCOMPARE(pixels, backing);
+        // Without the backing a candle would be there: the same column just below the line is candle-coloured.
+        QVERIFY(js(QStringLiteral("(function(){var d=window.devicePixelRatio||1,p=slCanvas.getContext('2d')"
+                                  ".getImageData(Math.round(62*d),Math.round((%1+12)*d),1,1).data;return p[3]>200&&p[0]>200;})()")
+                       .arg(y)).toBool());
+        js("closeSupportLine();setTheme(true);");
+    }
+
     void lightLookGrid() {
         js("setTheme(false);openSupportLine('1','a','매매 영역','1100','1000');updateSupportLine({candles:" + candles(3) + "});");
-        QCOMPARE(js("slCanvas.getContext('2d').fillStyle").toString(), QString("#94a3b8"));
+        QCOMPARE(js("slCanvas.getContext('2d').fillStyle").toString(), QString("#5b6573"));
         js("setTheme(true);updateSupportLine({candles:" + candles(3) + "});");
         QCOMPARE(js("slCanvas.getContext('2d').fillStyle").toString(), QString("#4a5568"));
         js("closeSupportLine();");

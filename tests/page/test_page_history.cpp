@@ -86,6 +86,20 @@ private slots:
         QCOMPARE(h->page()->alerts, QStringList());
     }
 
+    // The split area's columns: the cards on the left half, the heat map on the right.
+    void columns() {
+        js("document.querySelector('[data-t=\"일별 히스토리\"]').click()");
+        QCOMPARE(str("hiCards.className+'|'+hiHeatmap.className"), QString("hi-cards hi-left|hi-heat hi-right"));
+        const QVariantList r = js("[hiCards,hiHeatmap].map(function(e){var b=e.getBoundingClientRect();"
+                                  "return [Math.round(b.left),Math.round(b.right)];})").toList();
+        const int l0 = r[0].toList()[0].toInt(), r0 = r[0].toList()[1].toInt();
+        const int l1 = r[1].toList()[0].toInt(), r1 = r[1].toList()[1].toInt();
+        QCOMPARE(r0, l1);
+        QVERIFY(qAbs((r0 - l0) - (r1 - l1)) <= 1);
+        QCOMPARE(str("getComputedStyle(hiCards).borderRightStyle+'|'+getComputedStyle(hiCards).overflowY"),
+                 QString("solid|auto"));
+    }
+
     // One card per pick in the order sent: major cards for 주력 zones, trade
     // cards for the rest, every item as text.
     void cards() {
@@ -124,7 +138,7 @@ private slots:
         QCOMPARE(js("[].map.call(document.querySelectorAll('.hi-star'),function(s){return getComputedStyle(s).color;})")
                      .toStringList()
                      .mid(0, 2),
-                 (QStringList{"rgb(239, 68, 68)", "rgb(99, 102, 241)"}));
+                 (QStringList{"rgb(185, 28, 28)", "rgb(79, 70, 229)"}));
         QCOMPARE(str("getComputedStyle(document.querySelector('.hi-nm-t')).width"), QString("76px"));
         QCOMPARE(str("document.querySelector('.hi-card .sc').className"), QString("sc sc-l"));
     }

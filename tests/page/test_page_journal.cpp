@@ -188,6 +188,31 @@ private slots:
         QCOMPARE(str("document.querySelector('.jnl-chips').textContent"), QString("이날 포착 종목 없음"));
     }
 
+    // The popup opens centred and keeps its top edge while a day with more
+    // stock chips (wrapping onto more lines) makes it taller; reopened, it
+    // is centred again.
+    void topEdgeStaysWhenChipsWrap() {
+        QStringList rows;
+        for (int i = 0; i < 40; ++i)
+            rows << QStringLiteral("{date:'2025-03-13',name:'긴종목이름%1',zone:'%2'}").arg(i).arg(i % 2 ? "매매 영역" : "주력 영역");
+        js("_pfRows=[" + rows.join(',') + "]");
+        js("openJournal()");  // today, 03-14: no chips
+        const QString box = "(function(){var r=document.querySelector('#jnlOverlay .jnl-popup').getBoundingClientRect();"
+                            "return [Math.round(r.top),Math.round(r.height),Math.round(r.bottom)];})()";
+        const QVariantList opened = js(box).toList();
+        QCOMPARE(opened[0].toInt(), (820 - opened[1].toInt()) / 2);  // centred (within rounding)
+        js("_jnlSelect('2025-03-13')");
+        QVERIFY(js("document.querySelector('.jnl-chips').getBoundingClientRect().height").toDouble() > 60);  // wrapped
+        const QVariantList grown = js(box).toList();
+        QCOMPARE(grown[0].toInt(), opened[0].toInt());
+        QVERIFY(grown[1].toInt() > opened[1].toInt());
+        QVERIFY(grown[2].toInt() <= 820);
+        js("_jnlSelect('2025-03-14')");
+        QCOMPARE(js(box).toList()[0].toInt(), opened[0].toInt());
+        js("closeJournal();_jnlSel='2025-03-13';openJournal();_jnlSelect('2025-03-13');closeJournal();openJournal()");
+        QCOMPARE(js(box).toList()[0].toInt(), opened[0].toInt());
+    }
+
     // A save hands the memo to the program as typed; the saved time shows
     // once the program has written it.
     void saving() {

@@ -158,6 +158,8 @@ private slots:
     }
 
     void buttonsReachTheBridge() {
+        // The timeline button keeps 14 px to its right.
+        QCOMPARE(h->str("getComputedStyle(btnTimeline).marginRight"), QString("14px"));
         h->bridge().clear();
         js("btnLive.click();btnTimeline.click();");
         QVERIFY(h->flushBridge());

@@ -188,6 +188,35 @@ private slots:
         QCOMPARE(str("getComputedStyle(tabMyCount).display"), QString("none"));
     }
 
+    // The bar appearing with the first mark does not move the rows: clicks
+    // aimed where the next rows were before it land on those rows.
+    void firstMarkKeepsRowsInPlace() {
+        const ProfitRow a = row("2025-03-05", "a"), b = row("2025-03-04", "b"), c = row("2025-03-03", "c");
+        send({a, b, c});
+        click("#btnMyFilter");
+        const QString tops = QStringLiteral("[].map.call(pfB.rows,function(t){return Math.round(t.getBoundingClientRect().top);})");
+        const QVariantList before = js(tops).toList();
+        QCOMPARE(before.size(), 3);
+        QVERIFY(before[2].toInt() + 20 < 820);  // all three in sight
+        // A click where a point of the page lies, as the pointer would give it.
+        auto clickAt = [&](int y) {
+            js(QStringLiteral("document.elementFromPoint(300,%1).click()").arg(y + 10));
+        };
+        clickAt(before[0].toInt());
+        QCOMPARE(str("selBar.className"), QString("sel-bar show"));
+        QCOMPARE(js(tops).toList(), before);
+        clickAt(before[1].toInt());
+        clickAt(before[2].toInt());
+        QCOMPARE(js("Object.keys(_myChecked)").toStringList(), (QStringList{qkey(a), qkey(b), qkey(c)}));
+        // Unmarking all keeps the room while the mode is on; off, the room goes.
+        click("#selClear");
+        QCOMPARE(str("getComputedStyle(selBar).visibility"), QString("hidden"));
+        QCOMPARE(js(tops).toList(), before);
+        click("#btnMyFilter");
+        QCOMPARE(str("getComputedStyle(selBar).display"), QString("none"));
+        QVERIFY(js(tops).toList()[0].toInt() < before[0].toInt());
+    }
+
     // What the check file may hold besides a map of true values: a member
     // with another true value is a mark, as the profit table reads one, and
     // keeps its value; anything else means no mark. Nothing is saved until a

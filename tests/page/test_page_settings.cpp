@@ -513,7 +513,7 @@ private slots:
                                << "18px|rgb(100, 116, 139)|rgba(0, 0, 0, 0)";
         QTest::newRow("body") << ".s-body" << "paddingTop,paddingLeft" << "20px|20px" << "20px|20px";
         QTest::newRow("label") << ".s-label" << "fontSize,fontWeight,letterSpacing,color,marginBottom"
-                               << "10px|700|2px|rgb(99, 102, 241)|12px" << "10px|700|2px|rgb(99, 102, 241)|12px";
+                               << "10px|700|2px|rgb(99, 102, 241)|12px" << "10px|700|2px|rgb(79, 70, 229)|12px";
         QTest::newRow("second section") << ".s-section+.s-section" << "marginTop" << "18px" << "18px";
         QTest::newRow("row") << ".s-row" << "paddingTop,paddingLeft,borderBottomColor,borderBottomWidth"
                              << "12px|0px|rgba(255, 255, 255, 0.1)|1px" << "12px|0px|rgba(0, 0, 0, 0.1)|1px";
@@ -521,7 +521,7 @@ private slots:
         QTest::newRow("row title") << ".s-title" << "fontSize,fontWeight,color" << "13px|500|rgb(226, 232, 240)"
                                    << "13px|500|rgb(30, 41, 59)";
         QTest::newRow("row subtitle") << ".s-subtitle" << "fontSize,color,marginTop" << "11px|rgb(148, 163, 184)|2px"
-                                      << "11px|rgb(148, 163, 184)|2px";
+                                      << "11px|rgb(91, 101, 115)|2px";
         QTest::newRow("switch off") << "#sMute" << "width,height,borderTopLeftRadius,backgroundColor,borderTopColor"
                                     << "40px|22px|11px|rgba(255, 255, 255, 0.06)|rgba(255, 255, 255, 0.08)"
                                     << "40px|22px|11px|rgba(0, 0, 0, 0.05)|rgba(0, 0, 0, 0.1)";

@@ -65,6 +65,7 @@ private slots:
     void initTestCase() {
         h = new PageHarness;
         QVERIFY2(h->load(pelamir::get_html_template()), qPrintable(h->error()));
+        js(pagetest::skewed_clock_script());
     }
     void cleanupTestCase() {
         delete h;
@@ -73,7 +74,8 @@ private slots:
     void init() {
         js(QStringLiteral(
             "var fx=document.getElementById('fx');if(!fx){fx=document.createElement('div');fx.id='fx';"
-            "document.getElementById('p-실시간').appendChild(fx);}fx.innerHTML='';"));
+            "document.getElementById('p-실시간').appendChild(fx);}fx.innerHTML='';"
+            "_clockSkew+=10000;"));  // no status hold left from the test before
         h->flushBridge();
         h->bridge().clear();
     }
@@ -206,12 +208,49 @@ private slots:
         QFETCH(QString, bold);
         // A previous detail with bold parts must not survive.
         js(QStringLiteral("updateStatus('이전 (1개 중 상위 1개 | 주력/매매 1개)')"));
-        js(QStringLiteral("updateStatus(%1)").arg(js_str(status)));
+        js(QStringLiteral("_clockSkew+=3000;updateStatus(%1)").arg(js_str(status)));  // after its hold
         QCOMPARE(str(QStringLiteral("fStat.textContent")), tag);
         QCOMPARE(str(QStringLiteral("fStatSub.textContent")), detail);
         QCOMPARE(str(QStringLiteral("Array.from(fStatSub.children).map(function(b){return b.tagName+':'+b.textContent;}).join('|')")),
                  bold.isEmpty() ? QString() : QStringLiteral("B:") + bold.split('|').join(QStringLiteral("|B:")));
         QCOMPARE(js(QStringLiteral("fStat.children.length")).toInt(), 0);
+    }
+
+    // A status that an action or the clock sent stays readable for 3 s while
+    // frames keep arriving with the live list's routine status; the newest
+    // routine status shows when the hold ends, also without another frame.
+    void statusHeldAgainstFrames() {
+        const QString frame = QStringLiteral(
+            "_clockSkew+=500;updateRealtime(JSON.stringify([]));"
+            "updateStatus('조회 완료 (%1개 중 상위 15개 | 주력/매매 6개)');");
+        const QString shown = QStringLiteral("fStat.textContent+' '+fStatSub.textContent");
+        js(frame.arg(20));
+        QCOMPARE(str(shown), QStringLiteral("조회 완료 20개 중 상위 15개 | 주력/매매 6개"));
+        js(QStringLiteral("updateStatus('수동 저장 완료 (1개)')"));
+        for (int i = 1; i <= 5; ++i) {  // 0.5 s to 2.5 s after the save
+            js(frame.arg(20 + i));
+            QCOMPARE(str(shown), QStringLiteral("수동 저장 완료 (1개)"));
+        }
+        js(QStringLiteral("_clockSkew+=500"));  // 3 s: the waiting frame's text comes by itself
+        QTRY_COMPARE_WITH_TIMEOUT(str(shown), QStringLiteral("조회 완료 25개 중 상위 15개 | 주력/매매 6개"), 1500);
+        js(frame.arg(26));
+        QCOMPARE(str(shown), QStringLiteral("조회 완료 26개 중 상위 15개 | 주력/매매 6개"));
+
+        // A second status during a hold shows at once and holds anew.
+        js(QStringLiteral("updateStatus('고가 조회 중... 삼성전자 (1일차, 372건)')"));
+        js(frame.arg(27) + frame.arg(28));
+        js(QStringLiteral("updateStatus('자동갱신 중... (12건)')"));
+        QCOMPARE(str(shown), QStringLiteral("자동갱신 중... (12건)"));
+        js(QStringLiteral("_clockSkew+=2000;") + frame.arg(29));  // 2.5 s after it
+        QCOMPARE(str(shown), QStringLiteral("자동갱신 중... (12건)"));
+        js(frame.arg(30));
+        QCOMPARE(str(shown), QStringLiteral("조회 완료 30개 중 상위 15개 | 주력/매매 6개"));
+
+        // A clock set back an hour does not lengthen the hold past 3 s.
+        js(QStringLiteral("updateStatus('⏰ 15:32 자동 저장 완료 (4개)');_clockSkew-=3600000;") + frame.arg(31));
+        QCOMPARE(str(shown), QStringLiteral("⏰ 15:32 자동 저장 완료 (4개)"));
+        js(QStringLiteral("_clockSkew+=2500;") + frame.arg(32));
+        QCOMPARE(str(shown), QStringLiteral("조회 완료 32개 중 상위 15개 | 주력/매매 6개"));
     }
 
     void syncButton_data() {
@@ -556,6 +595,27 @@ private slots:
 
     // The band enters at the row's left edge and leaves past its right one in
     // 5 s; a new row width restarts it at the same point, an unchanged one leaves it.
+    // A table wider than its wrapper scrolls sideways inside it, and the
+    // overlays placed while it is scrolled still lie on their rows.
+    void wideTableScrollsWithItsOverlays() {
+        fixture(QStringLiteral(
+            "<div class=\"tw\" id=\"fW\" style=\"width:400px\"><table style=\"width:900px\"><tbody id=\"fB\">"
+            "<tr data-nm=\"A\" class=\"rt-rt-major\"><td class=\"nm\">A</td><td>긴 칸</td></tr></tbody></table></div>"));
+        QCOMPARE(str(QStringLiteral("getComputedStyle(fW).overflowX")), QStringLiteral("auto"));
+        QCOMPARE(js(QStringLiteral("fW.scrollWidth>fW.clientWidth")).toBool(), true);
+        js(QStringLiteral("fW.scrollLeft=300;applyMajorOverlay('fB');"));
+        QCOMPARE(js(QStringLiteral("fW.scrollLeft")).toInt(), 300);
+        QCOMPARE(js(QStringLiteral(
+                     "[].map.call(fW.querySelectorAll('.rt-ov'),function(o){var a=o.getBoundingClientRect(),"
+                     "t=fW.querySelector('table').getBoundingClientRect();"
+                     "return Math.abs(a.left-t.left)<0.5&&Math.abs(a.width-t.width)<0.5;})"))
+                     .toList(),
+                 (QVariantList{true, true}));
+        js(QStringLiteral("fW.scrollLeft=0;"));
+        QCOMPARE(js(QStringLiteral("Math.abs(fW.querySelector('.rt-ov').getBoundingClientRect().left-"
+                                   "fW.querySelector('table').getBoundingClientRect().left)<0.5")).toBool(), true);
+    }
+
     void bandSweepsAcrossTheRow() {
         fixture(QStringLiteral(
             "<div class=\"tw\" id=\"fW\"><table style=\"width:400px\"><tbody id=\"fB\">"
@@ -621,10 +681,11 @@ private slots:
             {"--bdr", "rgba(255,255,255,0.06)", "rgba(0,0,0,0.08)"},
             {"--hov", "rgba(124,58,237,0.05)", "rgba(59,130,246,0.04)"},
             {"--t1", "#f1f5f9", "#1a1a2e"}, {"--t2", "#cbd5e1", "#374151"}, {"--t3", "#b0bec5", "#4b5563"},
-            {"--t4", "#94a3b8", "#6b7280"}, {"--t5", "#64748b", "#d1d5db"}, {"--acc", "#7c3aed", "#3b82f6"},
-            {"--accL", "#a78bfa", "#60a5fa"}, {"--grn", "#10b981", "#10b981"}, {"--red", "#f472b6", "#ef4444"},
-            {"--yel", "#fbbf24", "#d97706"}, {"--cyn", "#06b6d4", "#3b82f6"}, {"--pnk", "#f472b6", "#f97066"},
-            {"--save-bg", "rgba(124,58,237,0.15)", "#3b82f6"}, {"--save-bdr", "rgba(124,58,237,0.25)", "#3b82f6"},
+            // The light look's text shades read at 4.5:1 on its surfaces (--t5 at 3:1).
+            {"--t4", "#94a3b8", "#5b6573"}, {"--t5", "#64748b", "#747d8c"}, {"--acc", "#7c3aed", "#2563eb"},
+            {"--accL", "#a78bfa", "#2563eb"}, {"--grn", "#10b981", "#046c4e"}, {"--red", "#f472b6", "#b91c1c"},
+            {"--yel", "#fbbf24", "#b45309"}, {"--cyn", "#06b6d4", "#1d4ed8"}, {"--pnk", "#f472b6", "#c2410c"},
+            {"--save-bg", "rgba(124,58,237,0.15)", "#2563eb"}, {"--save-bdr", "rgba(124,58,237,0.25)", "#2563eb"},
             {"--save-c", "#a78bfa", "#fff"},
         };
         for (const auto& v : vars) QTest::newRow(v[0]) << v[0] << v[1] << v[2];
@@ -783,6 +844,38 @@ private slots:
                           "Object.keys(_realHooks).forEach(function(n){window[n]=_realHooks[n];});"
                           "['_hk','_realOv','_realHooks'].forEach(function(n){delete window[n];});"
                           "document.querySelector('[data-t=\"실시간\"]').click();"));
+    }
+
+    // The panels share one scrolling container, yet every tab opens at its
+    // own top the first time and where it was left afterwards, also through
+    // the my-trades tab's own way in and out.
+    void tabsOpenAtTheirOwnScroll() {
+        PageHarness p;
+        QVERIFY2(p.load(pelamir::get_html_template()), qPrintable(p.error()));
+        p.run(QStringLiteral("document.querySelectorAll('.pnl').forEach(function(e){"
+                             "var d=document.createElement('div');d.style.height='4000px';e.appendChild(d);});"));
+        const QString scrolled = QStringLiteral("document.querySelector('.cnt').scrollTop");
+        auto open = [&](int i) {
+            p.run(QStringLiteral("document.querySelector('[data-t=\"%1\"]').click()").arg(QString::fromUtf8(kTabs[i][0])));
+        };
+        for (int i = 0; i < 9; ++i) {
+            open(i);
+            QCOMPARE(p.run(scrolled).toInt(), 0);
+            p.run(scrolled + QStringLiteral("=%1").arg(100 + 50 * i));
+            QCOMPARE(p.run(scrolled).toInt(), 100 + 50 * i);
+        }
+        for (int i = 8; i >= 0; --i) {
+            open(i);
+            QCOMPARE(p.run(scrolled).toInt(), 100 + 50 * i);
+        }
+        open(4);  // 수익률 집계
+        p.run(scrolled + QStringLiteral("=777;goMyTab()"));
+        QCOMPARE(p.run(scrolled).toInt(), 100 + 50 * 5);
+        p.run(scrolled + QStringLiteral("=55;goBackToProfit()"));
+        QCOMPARE(p.run(scrolled).toInt(), 777);
+        open(5);
+        QCOMPARE(p.run(scrolled).toInt(), 55);
+        QVERIFY2(p.page()->errors.isEmpty(), qPrintable(p.page()->errors.join('\n')));
     }
 
     void clickBesideTabsDoesNothing() {

@@ -102,14 +102,14 @@ private slots:
         QTest::addColumn<QString>("cls");
         QTest::addColumn<QString>("lightVal");
         QTest::addColumn<QString>("lightChg");
-        QTest::newRow("fall") << "-12.5" << "-0.47" << "-12.50 (-0.47%)" << "-12.50" << "thm-dn" << "rgb(59, 130, 246)"
-                              << "rgb(59, 130, 246)";
+        QTest::newRow("fall") << "-12.5" << "-0.47" << "-12.50 (-0.47%)" << "-12.50" << "thm-dn" << "rgb(29, 78, 216)"
+                              << "rgb(29, 78, 216)";
         QTest::newRow("flat") << "0" << "0" << "0.00 (0.00%)" << "0.00" << "thm-eq" << "rgb(17, 24, 39)"
-                              << "rgb(107, 114, 128)";
-        QTest::newRow("rise") << "3" << "0.12" << "+3.00 (+0.12%)" << "+3.00" << "thm-up" << "rgb(239, 68, 68)"
-                              << "rgb(239, 68, 68)";
-        QTest::newRow("texts") << "\"3\"" << "\"0.12\"" << "+3.00 (+0.12%)" << "+3.00" << "thm-up" << "rgb(239, 68, 68)"
-                               << "rgb(239, 68, 68)";
+                              << "rgb(91, 101, 115)";
+        QTest::newRow("rise") << "3" << "0.12" << "+3.00 (+0.12%)" << "+3.00" << "thm-up" << "rgb(185, 28, 28)"
+                              << "rgb(185, 28, 28)";
+        QTest::newRow("texts") << "\"3\"" << "\"0.12\"" << "+3.00 (+0.12%)" << "+3.00" << "thm-up" << "rgb(185, 28, 28)"
+                               << "rgb(185, 28, 28)";
     }
     void changeLines() {
         QFETCH(QString, chg);
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(color(major), QString("rgb(248, 113, 113)"));
         QCOMPARE(color(trade), QString("rgb(129, 140, 248)"));
         look(true);
-        QCOMPARE(color(major), QString("rgb(220, 38, 38)"));
+        QCOMPARE(color(major), QString("rgb(185, 28, 28)"));
         QCOMPARE(color(major, "backgroundColor"), QString("rgb(254, 242, 242)"));
         QCOMPARE(color(major, "borderTopColor"), QString("rgb(252, 165, 165)"));
         QCOMPARE(color(trade), QString("rgb(79, 70, 229)"));
@@ -242,12 +242,12 @@ private slots:
         const QString part = "document.querySelector('#thm-grid .thm-lu %1')";
         QCOMPARE(color(row, "backgroundColor"), QString("rgb(253, 242, 248)"));
         QCOMPARE(color(row, "borderTopColor"), QString("rgb(251, 207, 232)"));
-        QCOMPARE(color(part.arg(".thm-st-nm")), QString("rgb(225, 29, 72)"));
-        QCOMPARE(color(part.arg(".thm-px")), QString("rgb(225, 29, 72)"));
-        QCOMPARE(color(part.arg(".thm-rt")), QString("rgb(225, 29, 72)"));
-        QCOMPARE(color(part.arg(".thm-vl")), QString("rgb(244, 63, 94)"));
-        QCOMPARE(color("document.querySelector('#thm-grid [data-code=\"B\"]')"), QString("rgb(239, 68, 68)"));
-        QCOMPARE(color("document.querySelector('#thm-grid [data-code=\"C\"]')"), QString("rgb(59, 130, 246)"));
+        QCOMPARE(color(part.arg(".thm-st-nm")), QString("rgb(190, 18, 60)"));
+        QCOMPARE(color(part.arg(".thm-px")), QString("rgb(190, 18, 60)"));
+        QCOMPARE(color(part.arg(".thm-rt")), QString("rgb(190, 18, 60)"));
+        QCOMPARE(color(part.arg(".thm-vl")), QString("rgb(190, 18, 60)"));
+        QCOMPARE(color("document.querySelector('#thm-grid [data-code=\"B\"]')"), QString("rgb(185, 28, 28)"));
+        QCOMPARE(color("document.querySelector('#thm-grid [data-code=\"C\"]')"), QString("rgb(29, 78, 216)"));
         look(false);
         QCOMPARE(color(row, "backgroundColor"), QString("rgba(220, 38, 38, 0.22)"));
         QCOMPARE(color(row, "borderTopColor"), QString("rgba(239, 68, 68, 0.5)"));

@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(str("getComputedStyle(document.querySelector('.tl-hm-cell.mj')).backgroundColor"),
                  QString("rgba(239, 68, 68, 0.08)"));
         QCOMPARE(heatRows("tlHeatmap", "tl-hm")[0], KNOWN_ROWS[0]);  // name colours stay
-        QCOMPARE(str("getComputedStyle(document.querySelector('.tl-tab.on')).color"), QString("rgb(59, 130, 246)"));
+        QCOMPARE(str("getComputedStyle(document.querySelector('.tl-tab.on')).color"), QString("rgb(29, 78, 216)"));
         QCOMPARE(str("getComputedStyle(document.querySelector('.tl-popup')).backgroundColor"), QString("rgb(255, 255, 255)"));
         QCOMPARE(str("getComputedStyle(tlOverlay).backgroundColor"), QString("rgba(0, 0, 0, 0.3)"));
         js("setTheme(true)");
@@ -249,6 +249,30 @@ private slots:
 
     // While the popup is open a new timeline redraws the heat map only; a
     // tab whose hour lost its data then shows the empty hour.
+    // A long hour shows at least eight of its rows at once; the rest of the
+    // list and the heat map below it scroll into view together.
+    void longHourShowsEightRows() {
+        QStringList list;
+        for (int i = 0; i < 14; ++i) list << E(QStringLiteral("종목%1").arg(i), i % 3 ? TR : MJ, "5.5", "1200", "5");
+        open("{\"10:00\": [" + list.join(", ") + "]}");
+        const QVariantMap m = js(
+            "(function(){var s=document.querySelector('.tl-scroll'),b=s.getBoundingClientRect(),n=0;"
+            "document.querySelectorAll('#tlBody .tl-row').forEach(function(r){var q=r.getBoundingClientRect();"
+            "if(q.top>=b.top&&q.bottom<=b.bottom)n++;});"
+            "var inner=s.scrollHeight>s.clientHeight;s.scrollTop=s.scrollHeight;"
+            "var hm=tlHeatmap.getBoundingClientRect(),last=tlHeatmap.querySelector('.tl-hm-row:last-child').getBoundingClientRect();"
+            "var p=document.querySelector('.tl-popup').getBoundingClientRect();"
+            "var r={shown:n,scrolls:inner,heatInView:last.bottom<=s.getBoundingClientRect().bottom+0.5,"
+            "bodyInScroll:tlBody.parentNode===s&&tlHeatmap.parentNode===s,popupInWindow:p.top>=0&&p.bottom<=innerHeight};"
+            "s.scrollTop=0;return r;})()").toMap();
+        QVERIFY2(m["shown"].toInt() >= 8, qPrintable(m["shown"].toString()));
+        QVERIFY(m["scrolls"].toBool());
+        QVERIFY(m["heatInView"].toBool());
+        QVERIFY(m["bodyInScroll"].toBool());
+        QVERIFY(m["popupInWindow"].toBool());
+        js("closeTimelinePopup()");
+    }
+
     void newTimelineWhileOpen() {
         timeline("{\"10:00\": [" + E("a", MJ) + "]}");
         QVERIFY(js("document.getElementById('tlOverlay')===null").toBool());  // nothing drawn before the first opening

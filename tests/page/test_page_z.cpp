@@ -322,6 +322,36 @@ private slots:
         QCOMPARE(js("zTabBody.querySelectorAll('.z-card').length").toInt(), 1);
     }
 
+    // A request that brings no statistics: the open tab says they could not
+    // be loaded; the next request shows the loading view again, and the
+    // statistics it brings draw the cards. Statistics loaded once stay in
+    // use through a later failure.
+    void failedRequestShowsItAndTheNextTriesAgain() {
+        const QString loading = pelamir::Z_STATS_LOADING, failed = pelamir::Z_STATS_FAILED;
+        const QString notice = "[].map.call(zTabBody.querySelectorAll('.z-empty > div'),function(e){return e.textContent;}).join('|')";
+        items({item("a", true, 5, 0, 200000, 80)});
+        showZTab();
+        QCOMPARE(str(notice), QString("통계 데이터를 불러오는 중이에요...|잠시만 기다려 주세요."));
+        js(failed);
+        QCOMPARE(str(notice), QString("통계 데이터를 불러오지 못했어요.|실시간 분석을 다시 켜면 다시 불러와요."));
+        showZTab();  // opened again: still the failure
+        QCOMPARE(str(notice), QString("통계 데이터를 불러오지 못했어요.|실시간 분석을 다시 켜면 다시 불러와요."));
+        js(loading);
+        QCOMPARE(str(notice), QString("통계 데이터를 불러오는 중이에요...|잠시만 기다려 주세요."));
+        js(failed);
+        js("document.querySelector('.tab[data-t=\"실시간\"]').click();" + loading);  // not on screen: no drawing
+        QCOMPARE(str(notice), QString("통계 데이터를 불러오지 못했어요.|실시간 분석을 다시 켜면 다시 불러와요."));
+        showZTab();
+        QCOMPARE(str(notice), QString("통계 데이터를 불러오는 중이에요...|잠시만 기다려 주세요."));
+        js("window._zStats={'3':{sample:9,wr:95}};" + QString(pelamir::Z_STATS_REDRAW));
+        QCOMPARE(js("zTabBody.querySelectorAll('.z-card').length").toInt(), 1);
+        js(loading + failed);
+        QCOMPARE(js("zTabBody.querySelectorAll('.z-card').length").toInt(), 1);
+        showZTab();
+        QCOMPARE(js("zTabBody.querySelectorAll('.z-card').length").toInt(), 1);
+        js(loading);
+    }
+
     void lightLookRedrawsTheOpenTab() {
         js("window._zStats={'3':{sample:9,wr:95}};");
         items({item("a", true, 5, 0, 200000, 80)});

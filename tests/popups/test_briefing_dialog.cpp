@@ -226,6 +226,30 @@ private slots:
                  0);
     }
 
+    // Each rate's text lies inside its gauge's ring (the opening of radius
+    // 50 within the stroke), at full size when it fits there already.
+    void gaugeTextsFitTheirRings() {
+        Opened o = open(nullptr, deck("[]", "[]",
+                                      "{'major_rate': 75.5, 'trade_rate': 100.0, 'd1_rate': 66.67, 'd2_rate': 5}"));
+        const QVariantList g = o.js(
+            "['mwr','twr','d1','d2'].map(function(k){var s=document.querySelector('[data-k='+k+']');"
+            "var c=s.querySelector('svg circle').getBoundingClientRect(),t=s.querySelector('.gpct'),r=t.getBoundingClientRect();"
+            "var cx=c.left+c.width/2,cy=c.top+c.height/2,far=0;"
+            "[[r.left,r.top],[r.right,r.top],[r.left,r.bottom],[r.right,r.bottom]].forEach(function(p){"
+            "far=Math.max(far,Math.hypot(p[0]-cx,p[1]-cy));});"
+            "return [t.textContent,Math.round(far*10)/10,parseFloat(getComputedStyle(t).fontSize),c.width];})").toList();
+        QCOMPARE(g.size(), 4);
+        for (const QVariant& v : g) {
+            const QVariantList e = v.toList();
+            QCOMPARE(e[3].toDouble(), 110.0);  // the circle of radius 55, without its stroke
+            QVERIFY2(e[1].toDouble() <= 50.0, qPrintable(e[0].toString() + " reaches " + e[1].toString()));
+        }
+        QCOMPARE(g[0].toList()[0].toString(), QString("75.5%"));
+        QVERIFY(g[0].toList()[2].toDouble() < 32);
+        QCOMPARE(g[3].toList()[0].toString(), QString("5%"));
+        QCOMPARE(g[3].toList()[2].toDouble(), 32.0);  // fits as it is
+    }
+
     void monthWithoutDecidedPicks() {
         Opened o = open(nullptr, deck("[]", "[]", "{}", "{'total': 4, 'win': 0, 'loss': 4, 'rate': 0.0}"));
         QCOMPARE(o.str("document.querySelectorAll('[data-k=month] .mc .v')[3].textContent"), QString("0.0%"));

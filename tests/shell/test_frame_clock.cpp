@@ -10,6 +10,7 @@
 #include "app/debuglog.h"
 #include "app/guard.h"
 #include "tests/shell/observed_window.h"
+#include "tests/shell/window_page.h"
 #include "tests/peers/engine_main.h"
 
 class TestFrameClock : public QObject {
@@ -121,6 +122,32 @@ private slots:
         w.resize(1500, 900);
         QTRY_COMPARE(w.sizegrip->pos(), QPoint(1478, 878));
         QVERIFY(w.mask().contains(QPoint(1480, 450)));
+    }
+
+    // The window cannot be made smaller than the size at which the page keeps
+    // its nine tabs and the title bar's controls in reach (the page tests
+    // look at every scene at that size); the page fills it, at the zoom of
+    // the screen's DPI (at most 1, so never larger).
+    void minimumSize() {
+        ObservedWindow w;
+        QCOMPARE(w.minimumSize(), QSize(MAIN_WINDOW_MIN_WIDTH, MAIN_WINDOW_MIN_HEIGHT));
+        QCOMPARE(w.minimumSize(), QSize(1000, 560));
+        QVERIFY(main_window_geometry(QRect(0, 0, 1024, 600)).width() >= MAIN_WINDOW_MIN_WIDTH);
+        w.show();
+        QVERIFY(windowtest::page_ready(w));
+        w.resize(620, 380);
+        QTRY_COMPARE(w.size(), QSize(1000, 560));
+        QCOMPARE(w.sizegrip->pos(), QPoint(978, 538));
+        const double zoom = w.web->zoomFactor();
+        QVERIFY(zoom <= 1.0);
+        auto pageSide = [&](const char* side) {
+            return windowtest::page_eval(w.web, QString::fromLatin1(side)).toDouble() * zoom;
+        };
+        QTRY_VERIFY(qAbs(pageSide("innerWidth") - 1000) < 2 && qAbs(pageSide("innerHeight") - 560) < 2);
+        QCOMPARE(windowtest::page_eval(w.web, QStringLiteral(
+                     "Math.round(document.querySelector('#tabBar .tab:last-child').getBoundingClientRect().right)<=innerWidth"))
+                     .toBool(),
+                 true);
     }
 
     void titleBandDrag() {

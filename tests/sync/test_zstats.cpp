@@ -101,16 +101,20 @@ private slots:
         QCOMPARE(s ? qs(*s) : QString(), script);
     }
 
+    // What reaches the page: the statistics, or the word that none came
+    // (after the request's start, which lets a shown failure give way).
     void throughTheWindow_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("script");  // "" for nothing run in the page
+        QTest::addColumn<QString>("script");  // "" for no statistics run in the page
         QTest::addColumn<QString>("printed");
         QTest::newRow("ok") << QByteArray(R"({"status": "ok", "stats": {"8": {"sample": 30, "wr": 76.5}}})") << 200
                             << R"(window._zStats={"8": {"sample": 30, "wr": 76.5}};)" + kRedraw << "";
         QTest::newRow("empty stats, silent") << QByteArray(R"({"status": "ok", "stats": {}})") << 200 << "" << "";
         QTest::newRow("stats not an object, silent") << QByteArray(R"({"status": "ok", "stats": ["x"]})") << 200 << ""
                                                      << "";
+        QTest::newRow("refused") << QByteArray(R"({"detail": "invalid key"})") << 403 << ""
+                                 << QString::fromUtf8("Z통계 로드 오류: HTTPError 403\n");
         QTest::newRow("server error") << QByteArray(R"({"status": "ok", "stats": {"1": {}}})") << 500 << ""
                                       << QString::fromUtf8("Z통계 로드 오류: HTTPError 500\n");
         QTest::newRow("not JSON") << QByteArray("<html>") << 200 << ""
@@ -130,7 +134,24 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(g_count - before, 1);
         QCOMPARE(w.scripts.filter("window._zStats"), script.isEmpty() ? QStringList() : QStringList{script});
+        const QString loading = QString::fromLatin1(Z_STATS_LOADING), failed = QString::fromLatin1(Z_STATS_FAILED);
+        QCOMPARE(w.scripts.filter(QRegularExpression("zStatsLoading|zStatsLoadFailed")),
+                 script.isEmpty() ? QStringList({loading, failed}) : QStringList{loading});
         QCOMPARE(out.take(), printed);
+    }
+
+    // No data server to reach: the page hears that nothing came.
+    void unreachableServer() {
+        const QByteArray kept = qgetenv("UBUNTU_API_URL");
+        qputenv("UBUNTU_API_URL", "http://127.0.0.1:9");
+        Window w;
+        StdoutCapture out;
+        w.load_z_stats();
+        QTRY_COMPARE_WITH_TIMEOUT(w._sync_workers.running(), 0, 10000);
+        QCoreApplication::processEvents();
+        qputenv("UBUNTU_API_URL", kept);
+        QCOMPARE(w.scripts, QStringList({QString::fromLatin1(Z_STATS_LOADING), QString::fromLatin1(Z_STATS_FAILED)}));
+        QVERIFY(out.take().startsWith(QString::fromUtf8("Z통계 로드 오류: ")));
     }
 
     // The slot runs whatever the mailbox holds when it runs: the last of
@@ -149,16 +170,16 @@ private slots:
         answer(R"({"status": "ok", "stats": {"1": {"sample": 2, "wr": 2}}})");
         w.load_z_stats();
         finish();
-        QVERIFY(w.scripts.isEmpty());
+        QVERIFY(w.scripts.filter("window._zStats").isEmpty());
         QCoreApplication::processEvents();
         const QString second = R"(window._zStats={"1": {"sample": 2, "wr": 2}};)" + kRedraw;
-        QCOMPARE(w.scripts, QStringList({second, second}));
+        QCOMPARE(w.scripts.filter("window._zStats"), QStringList({second, second}));
         // A later failure leaves what the page has.
         answer("[]");
         w.load_z_stats();
         finish();
         QCoreApplication::processEvents();
-        QCOMPARE(w.scripts.size(), 2);
+        QCOMPARE(w.scripts.filter("window._zStats").size(), 2);
     }
 
     // Switching the live display on loads the statistics again.
