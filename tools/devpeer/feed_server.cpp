@@ -342,7 +342,7 @@ FeedServer::FeedServer(QString token)
     });
     QObject::connect(&_timer, &QTimer::timeout, [this] { _tick(); });
     _timer.start(1000);
-    _ds_day.start = QDateTime::currentDateTime();
+    _ds_day.start = market_now();
 }
 
 FeedServer::~FeedServer() {
@@ -374,7 +374,7 @@ void FeedServer::_on_text(QWebSocket* ws, const QString& text) {
     Json m;
     if (!pelamir::json_parse(text.toStdString(), &m) || !m.is_object()) return;
     const std::string type = m.value("type", std::string());
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = market_now();
     if (!c->authed) {
         // The first frame must carry the token; anything else ends the connection.
         if (type == "auth" && m.value("token", std::string()) == _token.toStdString() && !_token.isEmpty()) {
@@ -401,7 +401,7 @@ void FeedServer::_on_text(QWebSocket* ws, const QString& text) {
 
 void FeedServer::_tick() {
     ++_ticks;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = market_now();
     // Sessions that came out since the last tick (a new day starts over),
     // pushed together when several did.
     if (_ds_date != now.date()) {

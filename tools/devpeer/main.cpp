@@ -13,6 +13,7 @@
 #include "tools/devpeer/data_server.h"
 #include "tools/devpeer/feed_server.h"
 #include "tools/devpeer/http_server.h"
+#include "tools/devpeer/market.h"
 #include "tools/devpeer/version_doc.h"
 
 int main(int argc, char** argv) {
@@ -68,11 +69,28 @@ int main(int argc, char** argv) {
     QCommandLineOption feedUtf8Opt(QStringLiteral("feed-utf8"),
                                    QStringLiteral("Send the feed's texts as raw UTF-8 (default: every non-ASCII character "
                                                   "as a \\u escape, as a server in a dynamic runtime sends it)."));
+    QCommandLineOption marketTimeOpt(
+        QStringLiteral("market-time"),
+        QStringLiteral("The time of day (HH:MM) the peer's clock reads at its start, running on from there; \"wall\" "
+                       "for the wall clock (default: the wall clock from 09:00 to 15:30, else 13:00, so the "
+                       "market moves whenever the peer runs)."),
+        QStringLiteral("time"));
     p.addOption(briefingEveryOpt);
+    p.addOption(marketTimeOpt);
     p.addOption(feedUtf8Opt);
     p.addOptions({portOpt, portFileOpt, maintOpt, verOpt, noticeOpt, noticeTitleOpt, noticeLinkOpt, themeOpt, refuseOpt, stallOpt, docOpt, keyOpt,
                   wsPortOpt, wsPortFileOpt, tokenOpt, dsFirstOpt, dsEveryOpt});
     p.process(app);
+    const QString marketTime = p.value(marketTimeOpt);
+    if (marketTime != QStringLiteral("wall")) {
+        const QTime at = marketTime.isEmpty() ? devpeer::market_start_time(QTime::currentTime())
+                                              : QTime::fromString(marketTime, QStringLiteral("HH:mm"));
+        if (!at.isValid()) {
+            std::fprintf(stderr, "devpeer: --market-time takes HH:MM or wall, not %s\n", qPrintable(marketTime));
+            return 2;
+        }
+        devpeer::set_market_time(at);
+    }
 
     // Changed at run time through /control.
     auto vop = std::make_shared<devpeer::VersionOptions>();
@@ -92,7 +110,7 @@ int main(int argc, char** argv) {
     // The strong-stock sessions come out as the peer runs, the same on the
     // feed and from the data server.
     devpeer::DsDay dsDay;
-    dsDay.start = QDateTime::currentDateTime();
+    dsDay.start = devpeer::market_now();
     dsDay.first_s = p.value(dsFirstOpt).toInt();
     dsDay.every_s = p.value(dsEveryOpt).toInt();
 
@@ -109,7 +127,7 @@ int main(int argc, char** argv) {
         if (r.path == "/briefing_status.json") return devpeer::briefing_response(briefing.get(), QDateTime::currentDateTime());
         if (devpeer::briefing_control_response(r, briefing.get(), QDateTime::currentDateTime(), &resp)) return resp;
         if (devpeer::control_response(r, vop.get(), *versionRequests, &resp)) return resp;
-        if (devpeer::data_server_response(r, apiKey, QDateTime::currentDateTime(), &resp, dsDay)) return resp;
+        if (devpeer::data_server_response(r, apiKey, devpeer::market_now(), &resp, dsDay)) return resp;
         resp.status = 404;
         resp.body = "{\"error\": \"not found\"}";
         return resp;

@@ -338,6 +338,20 @@ StockDay::Bar StockDay::bar(double from, double to) const {
     return b;
 }
 
+static qint64 market_offset_ms = 0;
+
+void set_market_time(const QTime& t) {
+    const QDateTime wall = QDateTime::currentDateTime();
+    market_offset_ms = wall.msecsTo(QDateTime(wall.date(), t));
+}
+
+QDateTime market_now() { return QDateTime::currentDateTime().addMSecs(market_offset_ms); }
+
+QTime market_start_time(const QTime& wall) {
+    const int s = wall.msecsSinceStartOfDay() / 1000;
+    return s >= kOpenSec && s < kCloseSec ? wall : QTime(13, 0);
+}
+
 QDate market_day(const QDateTime& now, double* sec) {
     const double s = now.time().msecsSinceStartOfDay() / 1000.0;
     if (s < kOpenSec) {

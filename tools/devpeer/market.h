@@ -78,6 +78,16 @@ private:
     double _lock;  // where a runner reaches its close and stays (0..1 of the session)
 };
 
+// The peer's clock, read by everything it serves. Until the peer sets a time
+// of day of its own it is the wall clock; set_market_time(t) makes it read `t`
+// today now and run on from there (the peer's --market-time).
+void set_market_time(const QTime& t);
+QDateTime market_now();
+// The time of day the peer starts its market at: the wall clock's during the
+// session; outside it 13:00, so that the market moves whenever the peer runs
+// with the day's lists already full.
+QTime market_start_time(const QTime& wall);
+
 // The day the market shows at `now` and the moment of it: today's session as
 // far as it has gone, the whole of today's after the closing, the whole of the
 // day before's before the opening.

@@ -237,6 +237,31 @@ private slots:
         }
         QVERIFY(highs > 100 && replies > 500);
     }
+
+    // The peer's clock starts in the session whenever the peer runs: the wall
+    // clock's time while the market is open, 13:00 outside it; once set it
+    // runs on from that time of today.
+    void marketClockStartsInTheSession_data() {
+        QTest::addColumn<QTime>("wall");
+        QTest::addColumn<QTime>("start");
+        QTest::newRow("night") << QTime(1, 30) << QTime(13, 0);
+        QTest::newRow("before the opening") << QTime(8, 59, 59) << QTime(13, 0);
+        QTest::newRow("the opening") << QTime(9, 0) << QTime(9, 0);
+        QTest::newRow("midday") << QTime(11, 47, 5) << QTime(11, 47, 5);
+        QTest::newRow("the close") << QTime(15, 30) << QTime(13, 0);
+        QTest::newRow("evening") << QTime(22, 10) << QTime(13, 0);
+    }
+    void marketClockStartsInTheSession() {
+        QFETCH(QTime, wall);
+        QFETCH(QTime, start);
+        QCOMPARE(devpeer::market_start_time(wall), start);
+        devpeer::set_market_time(start);
+        const QDateTime now = devpeer::market_now();
+        QCOMPARE(now.date(), QDate::currentDate());
+        QVERIFY(qAbs(now.time().msecsTo(start)) < 2000);
+        QTest::qWait(1100);
+        QVERIFY(devpeer::market_now() > now.addMSecs(1000));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDevpeerDay)
