@@ -4,8 +4,113 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace pelamir {
+
+namespace {
+
+// Builds the document as the library's own parser does (a name given twice
+// keeps its first place and its last value), but finds the names of a large
+// object through an index: the ordered map alone looks each new name up
+// along all the names before it, so an object of n members would cost n²/2
+// comparisons (30,000 members took 1.4 s, a few hundred thousand minutes).
+class OrderedBuilder {
+public:
+    explicit OrderedBuilder(Json& root) : _root(root) {}
+
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool v) { return put(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return put(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return put(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return put(Json(v)); }
+    bool string(std::string& v) { return put(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) { return put(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& name) {
+        Level& o = _levels.back();
+        Members& m = members(*o.value);
+        if (!o.index && m.size() >= kIndexFrom) {
+            o.index = std::make_unique<std::unordered_map<std::string, size_t>>();
+            o.index->reserve(m.size() * 2);
+            for (size_t i = 0; i < m.size(); ++i) o.index->emplace(m[i].first, i);
+        }
+        if (o.index) {
+            auto [it, added] = o.index->emplace(name, m.size());
+            if (!added) {
+                _slot = &m[it->second].second;
+                return true;
+            }
+        } else {
+            for (auto& member : m) {
+                if (member.first == name) {
+                    _slot = &member.second;
+                    return true;
+                }
+            }
+        }
+        m.emplace_back(std::move(name), nullptr);
+        _slot = &m.back().second;
+        return true;
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+        throw ex;
+    }
+
+private:
+    using Members = std::vector<std::pair<const std::string, Json>>;
+    static constexpr size_t kIndexFrom = 16;
+    struct Level {
+        Json* value;
+        std::unique_ptr<std::unordered_map<std::string, size_t>> index;  // for a large object
+    };
+
+    static Members& members(Json& object) { return static_cast<Members&>(object.get_ref<Json::object_t&>()); }
+
+    // Where the next value goes: the root, the end of the open array, or the
+    // member named last. Containers are filled while their parent is left
+    // alone, so the pointers on the stack stay valid.
+    Json* place(Json&& v) {
+        if (_levels.empty()) {
+            _root = std::move(v);
+            return &_root;
+        }
+        Json& top = *_levels.back().value;
+        if (top.is_array()) {
+            auto& a = top.get_ref<Json::array_t&>();
+            a.push_back(std::move(v));
+            return &a.back();
+        }
+        *_slot = std::move(v);
+        return _slot;
+    }
+    bool put(Json&& v) {
+        place(std::move(v));
+        return true;
+    }
+    bool open(Json&& container) {
+        _levels.push_back({place(std::move(container)), nullptr});
+        return true;
+    }
+    bool close() {
+        _levels.pop_back();
+        return true;
+    }
+
+    Json& _root;
+    std::vector<Level> _levels;
+    Json* _slot = nullptr;
+};
+
+}  // namespace
 
 bool json_parse(const std::string& bytes, Json* out, QString* error) {
     // nlohmann skips a byte-order mark silently; a document that starts with
@@ -16,7 +121,10 @@ bool json_parse(const std::string& bytes, Json* out, QString* error) {
         return false;
     }
     try {
-        *out = Json::parse(bytes);
+        Json doc;
+        OrderedBuilder builder(doc);
+        Json::sax_parse(bytes, &builder);
+        *out = std::move(doc);
         return true;
     } catch (const std::exception& e) {
         if (error) *error = QString::fromUtf8(e.what());

@@ -91,6 +91,35 @@ private slots:
         QCOMPARE(QString::fromStdString(json_dump(doc)), QString("{\"b\": 12, \"a\": 12.0, \"c\": [1, 2500.0]}"));
     }
 
+    // The same document as the library's own parser builds, also for large
+    // objects (looked up through an index from 16 members on) and names given
+    // twice (first place, last value).
+    void parseSameAsTheLibrary_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        auto object_of = [](int n, const QByteArray& tail) {
+            QByteArray b = "{";
+            for (int i = 0; i < n; ++i) b += "\"k" + QByteArray::number(i) + "\": " + QByteArray::number(i) + ", ";
+            return b + tail + "}";
+        };
+        QTest::newRow("small, name twice") << QByteArray("{\"a\": 1, \"b\": [2], \"a\": {\"c\": 3}}");
+        QTest::newRow("large, early name again") << object_of(40, "\"k3\": \"again\", \"k39\": [1, {\"x\": 2}]");
+        QTest::newRow("index made at the 16th name") << object_of(16, "\"k0\": null");
+        QTest::newRow("large object inside arrays")
+            << "[[" + object_of(20, "\"k19\": 1.5") + ", " + object_of(2, "\"z\": true") + "], {}, []]";
+        QTest::newRow("objects nested in a large one")
+            << object_of(30, "\"n\": " + object_of(30, "\"k1\": -1") + ", \"k29\": \"\u00e9\"");
+        QTest::newRow("scalars") << QByteArray("[null, true, false, -5, 18446744073709551615, 1.5e300, 0.1, \"\"]");
+        QTest::newRow("a bare value") << QByteArray("  \"text\"  ");
+    }
+    void parseSameAsTheLibrary() {
+        QFETCH(QByteArray, bytes);
+        Json ours;
+        QVERIFY(json_parse(bytes, &ours));
+        const Json library = Json::parse(bytes.toStdString());
+        QCOMPARE(QString::fromStdString(json_dump(ours)), QString::fromStdString(json_dump(library)));
+        QVERIFY(ours == library);
+    }
+
     void parseFailures_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("bom") << QByteArray("\xef\xbb\xbf{}");
