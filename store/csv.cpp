@@ -1,6 +1,7 @@
 #include "store/csv.h"
 
 #include "app/atomic_file.h"
+#include "app/ceilings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -234,7 +235,7 @@ private:
 
 }  // namespace
 
-std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::string>& columns) {
+std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::string>& columns, size_t max_rows) {
     if (data.substr(0, 3) == BOM) data.remove_prefix(3);
 
     Reader reader(data);
@@ -275,6 +276,8 @@ std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::stri
             values.assign(width, std::string());
             for (size_t i = 0; i < cells && i < read.size(); ++i) values[slot[i]] = std::move(read[i]);
         }
+        if (rows.size() == max_rows)
+            throw CsvTooLong("more than " + std::to_string(max_rows) + " rows");
         rows.push_back(CsvRowAccess::make(names, std::move(values)));
         values = std::vector<std::string>();
     }
@@ -373,10 +376,13 @@ std::string format_csv(const std::vector<CsvRow>& rows, const std::vector<std::s
 
 // ---- Files ----
 
-std::vector<CsvRow> read_csv_file(const QString& path, const std::vector<std::string>& columns) {
+std::vector<CsvRow> read_csv_file(const QString& path, const std::vector<std::string>& columns, size_t max_rows) {
     QFileInfo info(path);
     if (!info.exists()) return {};
     if (info.isDir()) throw CsvError(path.toStdString() + ": is a folder");
+    // A file far longer than its ceiling of rows could fill is not even read.
+    if (max_rows != kCsvAnyRows && static_cast<quint64>(info.size()) > quint64(max_rows) * kCsvMaxRowBytes)
+        throw CsvTooLong(refuse_over_ceiling(path.toStdString(), max_rows));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CsvError(path.toStdString() + ": " + file.errorString().toStdString());
@@ -384,18 +390,23 @@ std::vector<CsvRow> read_csv_file(const QString& path, const std::vector<std::st
     if (file.error() != QFileDevice::NoError)
         throw CsvError(path.toStdString() + ": " + file.errorString().toStdString());
     try {
-        return parse_csv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), columns);
+        return parse_csv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), columns, max_rows);
+    } catch (const CsvTooLong&) {
+        throw CsvTooLong(refuse_over_ceiling(path.toStdString(), max_rows));
     } catch (const CsvError& e) {
         throw CsvError(path.toStdString() + ": " + e.what());
     }
 }
 
 bool write_csv_file(const QString& path, const std::vector<CsvRow>& rows, const std::vector<std::string>& columns,
-                    std::string* error) {
+                    std::string* error, size_t max_rows) {
     auto fail = [&](const std::string& why) {
         if (error) *error = path.toStdString() + ": " + why;
         return false;
     };
+    if (rows.size() > max_rows)
+        return fail(std::to_string(rows.size()) + " rows, more than the " + std::to_string(max_rows) +
+                    " it would read back; the file is left as it was");
     std::string data;
     try {
         data = format_csv(rows, columns);

@@ -4,10 +4,13 @@
 #include <QProcess>
 #include <sys/mount.h>
 
+#include "app/ceilings.h"
 #include "app/debuglog.h"
 #include "store/ds_store.h"
 #include "store/pick_store.h"
+#include "store/scoring.h"
 #include "store_fixture.h"
+#include "tests/feed/feed_log.h"
 
 using namespace pelamir;
 using namespace storetest;
@@ -393,6 +396,82 @@ private slots:
             QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
         }
         remove_path(dir_->filePath("plain"));
+    }
+
+    // The row ceiling of a document: rows up to it read, the first one beyond
+    // it fails the whole read; blank lines are no rows.
+    void row_ceiling_data() {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<int>("ceiling");
+        QTest::addColumn<int>("read");  // -1: fails
+        QTest::newRow("at the ceiling") << QByteArray("a\r\nb\r\nc\r\n") << 3 << 3;
+        QTest::newRow("blank lines do not count") << QByteArray("a\r\n\r\nb\r\n\r\nc\r\n\r\n") << 3 << 3;
+        QTest::newRow("one beyond") << QByteArray("a\r\nb\r\nc\r\nd") << 3 << -1;
+        QTest::newRow("a line of commas is a row") << QByteArray("a\r\n,\r\n") << 1 << -1;
+        QTest::newRow("no rows under a ceiling of none") << QByteArray("\r\n") << 0 << 0;
+        QTest::newRow("one row over a ceiling of none") << QByteArray("a") << 0 << -1;
+    }
+    void row_ceiling() {
+        QFETCH(QByteArray, rows);
+        QFETCH(int, ceiling);
+        QFETCH(int, read);
+        const QByteArray doc = "c\r\n" + rows;
+        const std::string_view text(doc.constData(), static_cast<size_t>(doc.size()));
+        if (read < 0) {
+            QVERIFY_EXCEPTION_THROWN(parse_csv(text, {"c"}, static_cast<size_t>(ceiling)), CsvTooLong);
+        } else {
+            QCOMPARE(parse_csv(text, {"c"}, static_cast<size_t>(ceiling)).size(), size_t(read));
+        }
+    }
+
+    // A store with one row more than its ceiling is not read at all, with one
+    // WARN line; no writer's cycle can then replace it, and no save writes
+    // more rows than the ceiling. The smallest such file: one column, one
+    // letter a row.
+    void store_over_its_ceiling_data() {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("pick store") << QString("pick");
+        QTest::newRow("strong-stock store") << QString("ds");
+    }
+    void store_over_its_ceiling() {
+        QFETCH(QString, store);
+        const size_t ceiling = is_pick(store) ? kMaxPickRows : kMaxStrongRows;
+        QByteArray file = BOM + (is_pick(store) ? "저장일" : "날짜") + QByteArray("\r\n");
+        file.reserve(file.size() + int(ceiling + 1) * 3);
+        for (size_t i = 0; i <= ceiling; ++i) file += "d\r\n";
+        write_bytes(store_file(store), file);
+        const ino_t before = inode(store_file(store));
+        clear_debug_log();
+        QVERIFY_EXCEPTION_THROWN(load(store), CsvTooLong);
+        if (is_pick(store)) QVERIFY_EXCEPTION_THROWN((void)recalc_all_win_loss(), CsvError);
+        QCOMPARE(read_bytes(store_file(store)), file);
+        QCOMPARE(inode(store_file(store)), before);
+        debug_log_flush();
+        const QStringList log = debug_log_lines();
+        QCOMPARE(count_lines(log, "[WARN] 파일 한도 초과"), 1);
+        QVERIFY2(log.join('\n').contains(store_file(store)), qPrintable(log.join('\n')));
+
+        // What a writer would save from it is refused as well.
+        const auto& columns = is_pick(store) ? CSV_HEADERS : DS_CSV_HEADERS;
+        std::vector<CsvRow> rows(ceiling + 1, row_of({columns.front()}, {{columns.front(), "d"}}));
+        StdoutCapture cap;
+        QVERIFY(!save(store, rows));
+        const QString out = cap.take();
+        QVERIFY2(out.startsWith(QString::fromUtf8(error_prefix(store))), qPrintable(out));
+        QCOMPARE(read_bytes(store_file(store)), file);
+        rows.pop_back();
+        QVERIFY(save(store, rows));
+        QCOMPARE(load(store).size(), ceiling);
+    }
+
+    // A file far longer than its ceiling could fill is refused before it is
+    // read (a sparse file costs no disk).
+    void store_far_too_long() {
+        write_bytes(paths().CSV_FILE, BOM + PICK_HEADER + "\r\n");
+        QFile f(paths().CSV_FILE);
+        QVERIFY(f.resize(qint64(kMaxPickRows) * kCsvMaxRowBytes + 1));
+        QVERIFY_EXCEPTION_THROWN(load_csv(), CsvTooLong);
+        QCOMPARE(f.size(), qint64(kMaxPickRows) * kCsvMaxRowBytes + 1);
     }
 
     // Rows of one load share their column names: changing the columns of one
