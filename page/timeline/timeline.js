@@ -19,11 +19,27 @@ function tlEl(tag, cls, text) {
 
 function _tlIsObject(v) { return v !== null && typeof v === 'object' && !Array.isArray(v); }
 
+// What the drawings read of a timeline is worked out once per timeline: the
+// page never changes one, and every delivery is a new object.
+var _tlReadCache = new WeakMap();
+function _tlRead(data) {
+  var c = _tlReadCache.get(data);
+  if (!c) {
+    c = {entries: {}, heat: null};
+    _tlReadCache.set(data, c);
+  }
+  return c;
+}
+
 // The readable entries of one hour: its list's objects, in order.
 function _tlEntries(data, hour) {
-  var list = _tlIsObject(data) && Object.prototype.hasOwnProperty.call(data, hour) ? data[hour] : null;
-  if (!Array.isArray(list)) return [];
-  return list.filter(_tlIsObject);
+  if (!_tlIsObject(data)) return [];
+  var c = _tlRead(data);
+  if (!Object.prototype.hasOwnProperty.call(c.entries, hour)) {
+    var list = Object.prototype.hasOwnProperty.call(data, hour) ? data[hour] : null;
+    c.entries[hour] = Array.isArray(list) ? list.filter(_tlIsObject) : [];
+  }
+  return c.entries[hour];
 }
 
 function _tlName(e) { return e.name === undefined || e.name === null ? '' : String(e.name); }
@@ -38,6 +54,92 @@ function _tlDayKey(s) {
   var m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(String(s === undefined || s === null ? '' : s));
   if (!m) return '';
   return m[1] + '-' + (m[2].length < 2 ? '0' : '') + m[2] + '-' + (m[3].length < 2 ? '0' : '') + m[3];
+}
+
+// ---- long lists ----------------------------------------------------------------
+
+// Lists longer than this are drawn a window at a time.
+var TL_WINDOW_FROM = 60;
+
+// Puts rows 0 to count-1, each made by row(i), into `box` (a scroll box)
+// after what it holds. A short list is drawn whole. Of a longer one only the
+// rows in view and a screen's worth on either side stand in the box, between
+// two spacers that keep the height of the whole list, and the window follows
+// the scrolling and the box's size: a drawing costs one screen of rows,
+// whatever the length of the list.
+function _tlFillRows(box, count, row) {
+  _tlStopWindow(box);
+  if (count <= TL_WINDOW_FROM) {
+    var frag = document.createDocumentFragment();
+    for (var i = 0; i < count; i++) frag.appendChild(row(i));
+    box.appendChild(frag);
+    return;
+  }
+  var w = {box: box, count: count, row: row, top: tlEl('div'), bottom: tlEl('div'), from: 0, to: 0, pitch: 0,
+           width: -1, height: -1};
+  box.appendChild(w.top);
+  box.appendChild(w.bottom);
+  w.onScroll = function () { _tlShowWindow(w); };
+  box.addEventListener('scroll', w.onScroll);
+  // A box drawn while hidden is measured once it shows; a new size may show more rows.
+  if (typeof ResizeObserver === 'function') {
+    w.observer = new ResizeObserver(function () {
+      if (box.clientWidth === w.width && box.clientHeight === w.height) return;
+      w.pitch = 0;
+      _tlShowWindow(w);
+    });
+    w.observer.observe(box);
+  }
+  box._tlWindow = w;
+  _tlShowWindow(w);
+}
+
+function _tlStopWindow(box) {
+  var w = box._tlWindow;
+  if (!w) return;
+  box.removeEventListener('scroll', w.onScroll);
+  if (w.observer) w.observer.disconnect();
+  box._tlWindow = null;
+}
+
+// Rows from..to-1 between the spacers, the spacers as high as the rows they
+// stand for.
+function _tlSetWindow(w, from, to) {
+  while (w.top.nextSibling !== w.bottom) w.box.removeChild(w.top.nextSibling);
+  var frag = document.createDocumentFragment();
+  for (var i = from; i < to; i++) frag.appendChild(w.row(i));
+  w.box.insertBefore(frag, w.bottom);
+  w.from = from;
+  w.to = to;
+  w.top.style.height = (from * w.pitch) + 'px';
+  w.bottom.style.height = ((w.count - to) * w.pitch) + 'px';
+}
+
+function _tlShowWindow(w) {
+  var box = w.box;
+  if (!w.pitch) {
+    w.width = box.clientWidth;
+    w.height = box.clientHeight;
+    // The distance from one row to the next, margins and all.
+    _tlSetWindow(w, 0, 2);
+    var a = w.top.nextSibling, b = a.nextSibling;
+    w.pitch = b.getBoundingClientRect().top - a.getBoundingClientRect().top;
+    if (!(w.pitch > 0) || !w.height) {
+      // Hidden: the first rows only, until the box shows.
+      w.pitch = 0;
+      _tlSetWindow(w, 0, Math.min(w.count, 40));
+      w.top.style.height = w.bottom.style.height = '0px';
+      return;
+    }
+    w.to = 0;
+  }
+  var start = w.top.getBoundingClientRect().top - box.getBoundingClientRect().top - box.clientTop + box.scrollTop;
+  var first = Math.floor((box.scrollTop - start) / w.pitch), last = Math.ceil((box.scrollTop + w.height - start) / w.pitch);
+  first = Math.max(0, first);
+  last = Math.min(w.count, Math.max(last, first + 1));
+  if (w.to > w.from && first >= w.from && last <= w.to) return;  // what shows is drawn already
+  var screen = Math.max(1, last - first);
+  _tlSetWindow(w, Math.max(0, first - screen), Math.min(w.count, last + screen));
 }
 
 function _tlToday() {
@@ -119,6 +221,7 @@ function _renderTlTabs() {
   }
   var body = document.getElementById('tlBody');
   if (!body) return;
+  _tlStopWindow(body);
   body.textContent = '';
   var empty = tlEl('div', 'tl-empty');
   empty.appendChild(tlEl('div', '', '아직 캡쳐된 데이터가 없습니다'));
@@ -157,7 +260,10 @@ function _renderTlBody(hour) {
   hdr.appendChild(tlEl('span', 'tl-slot-cnt', '주력 ' + major + ' · 매매 ' + trade));
   frag.appendChild(hdr);
   if (!list.length) frag.appendChild(tlEl('div', 'tl-empty', '해당 시간 데이터 없음'));
-  list.forEach(function (e) {
+  box.textContent = '';
+  box.appendChild(frag);
+  _tlFillRows(box, list.length, function (i) {
+    var e = list[i];
     var kind = e.zone === TL_MAJOR ? 'major' : 'trade';
     var row = tlEl('div', 'tl-row ' + kind);
     row.appendChild(tlEl('span', 'tl-star ' + kind, '★'));
@@ -182,10 +288,8 @@ function _renderTlBody(hour) {
     var sc = tlEl('div', 'tl-item-val');
     sc.innerHTML = SC(e.t_s === undefined || e.t_s === null ? 0 : e.t_s);  // escaped by the formatter
     row.appendChild(_tlItem('총점', sc));
-    frag.appendChild(row);
+    return row;
   });
-  box.textContent = '';
-  box.appendChild(frag);
 }
 
 // ---- heat maps ----------------------------------------------------------------
@@ -202,6 +306,11 @@ var TL_HM_HISTORY = {
 // The names of a timeline, main-zone names first, each group in the order
 // of first appearance, with each name's zone per hour.
 function _tlHeatRows(data) {
+  var c = _tlRead(data);
+  if (!c.heat) c.heat = _tlHeatRowsOf(data);
+  return c.heat;
+}
+function _tlHeatRowsOf(data) {
   var rows = [], byName = new Map();
   _tlHours.forEach(function (h) {
     _tlEntries(data, h).forEach(function (e) {
@@ -220,6 +329,7 @@ function _tlHeatRows(data) {
 }
 
 function _tlDrawHeatmap(box, data, look) {
+  _tlStopWindow(box);
   box.textContent = '';
   var filled = _tlHours.filter(function (h) { return _tlEntries(data, h).length > 0; });
   if (!filled.length) {
@@ -235,7 +345,10 @@ function _tlDrawHeatmap(box, data, look) {
   hdr.appendChild(tlEl('div', look.hdrCell, ''));
   _tlHours.forEach(function (h) { hdr.appendChild(tlEl('div', look.hdrCell, h)); });
   frag.appendChild(hdr);
-  _tlHeatRows(data).forEach(function (r) {
+  box.appendChild(frag);
+  var rows = _tlHeatRows(data);
+  _tlFillRows(box, rows.length, function (i) {
+    var r = rows[i];
     var row = tlEl('div', look.row);
     var nm = tlEl('div', look.nm, '★ ' + r.name);
     nm.style.color = r.zone === TL_MAJOR ? '#f87171' : '#818cf8';
@@ -246,9 +359,8 @@ function _tlDrawHeatmap(box, data, look) {
       var cls = z === TL_MAJOR ? 'mj' : z === TL_TRADE ? 'tr' : 'no';
       row.appendChild(tlEl('div', look.cell + ' ' + cls, cls === 'mj' ? '주력' : cls === 'tr' ? '매매' : ''));
     });
-    frag.appendChild(row);
+    return row;
   });
-  box.appendChild(frag);
 }
 
 function _renderTlHeatmap() {
