@@ -12,10 +12,18 @@
 
 namespace pelamir {
 
+class ListCuts;
+
+// A timeline cut to its ceilings: at most kMaxTimelineKeys keys (the six
+// hours kept wherever they stand, of the other keys the first ones) and
+// kMaxZoneStocks entries a list.
+void bound_timeline(Json& timeline, ListCuts& cuts);
+
 // One read of "/timeline". `timeline` is an object when ok: the reply's
-// member, or an empty object when it is missing or has a false value (null,
-// [], "", 0, false). A failed request, or a member that is anything else, is
-// a failure with `error` as the line to print.
+// member (within its ceilings, one WARN line when it was cut), or an empty
+// object when it is missing or has a false value (null, [], "", 0, false). A
+// failed request, or a member that is anything else, is a failure with
+// `error` as the line to print.
 struct TimelineRead {
     bool ok = false;
     Json timeline = Json::object();
