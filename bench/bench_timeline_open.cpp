@@ -1,0 +1,223 @@
+// Opening the timeline popup, press to drawn: the real main window against a
+// loopback data server whose "/timeline" holds the given number of entries
+// over the six hours, every entry a stock of its own (the heat map's worst
+// case), each entry as the program captures it. The server runs in a process
+// of its own, on another core than the program when the program is pinned to
+// one, as a real server does. Each round calls what the page's timeline
+// button reaches through the bridge, and stops the clock two animation frames
+// after the page has run the script that opens the popup; the popup is then
+// closed through its own button. Prints the first (cold) opening and the
+// spread of the rest for each size.
+//   QT_QPA_PLATFORM=offscreen taskset -c N bench/bench_timeline_open [rounds, default 10] [entries...]
+//   (default sizes: 1,000 and 10,000 entries)
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <new>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/application.h"
+#include "app/config.h"
+#include "bench/window_bench.h"
+#include "shell/dirozivuv.h"
+#include "tools/devpeer/http_server.h"
+
+using namespace pelamir;
+
+namespace {
+
+// The size the server answers with, shared with its process.
+std::atomic<int>* g_entries = nullptr;
+
+// A timeline of n entries over the six hours, each a stock of its own, with
+// every member of a captured live-list entry.
+QByteArray timeline_reply(int n) {
+    static const char* const hours[] = {"10:00", "11:00", "12:00", "13:00", "14:00", "15:00"};
+    std::string out = "{\"timeline\": {";
+    for (int h = 0; h < 6; ++h) {
+        if (h) out += ", ";
+        out += std::string("\"") + hours[h] + "\": [";
+        const int from = n * h / 6, to = n * (h + 1) / 6;
+        for (int i = from; i < to; ++i) {
+            if (i > from) out += ", ";
+            const bool major = i % 3 == 0;
+            out += "{\"name\": \"종목" + std::to_string(i) + "\", \"code\": \"" + std::to_string(100000 + i) +
+                   "\", \"price\": " + std::to_string(5000 + i % 90000) + ", \"rate\": " + std::to_string(i % 29) +
+                   ".25, \"m_cap\": " + std::to_string(3000 + i) + ", \"value\": " + std::to_string(500 + i % 9000) +
+                   ".5, \"r_s\": 3, \"v_s\": 2, \"t_s\": 5, \"zone\": \"" + (major ? "주력 영역" : "매매 영역") +
+                   "\", \"zone_color\": \"" + (major ? "#f87171" : "#818cf8") + "\", \"size_class\": \"중소형\"}";
+        }
+        out += "]";
+    }
+    out += "}}";
+    return QByteArray::fromStdString(out);
+}
+
+peer::Response serve(const peer::Request& req) {
+    peer::Response r;
+    if (req.path == "/timeline" && req.header("x-api-key") == "bench_key") {
+        static int made_for = -1;
+        static QByteArray body;
+        const int n = g_entries->load();
+        if (made_for != n) {  // one request at a time: the bench waits for each opening
+            body = timeline_reply(n);
+            made_for = n;
+        }
+        r.body = body;
+        return r;
+    }
+    r.status = 404;
+    return r;
+}
+
+// The window with the popup's opening timed: the clock runs from the press
+// and stops two animation frames after the opening script has run.
+class TimedWindow : public DiroziVuv {
+public:
+    QElapsedTimer clock;
+    std::vector<double> ms;
+    int rounds_done = 0;
+
+    void _run_js_now(const QString& code) override {
+        DiroziVuv::_run_js_now(code);
+        if (!code.endsWith(QLatin1String("openTimelinePopup()"))) return;
+        const int round = ++rounds_done;
+        web->page()->runJavaScript(QStringLiteral("requestAnimationFrame(function(){requestAnimationFrame(function(){"
+                                                  "document.title='drawn%1';});});")
+                                       .arg(round));
+    }
+};
+
+struct Spread {
+    double min, median, p90, max;
+};
+Spread spread(std::vector<double> v) {
+    return {benchwin::quantile(v, 0.0), benchwin::quantile(v, 0.5), benchwin::quantile(v, 0.9),
+            benchwin::quantile(v, 1.0)};
+}
+
+// Starts the data server in a child process, on the core after this one when
+// this process is pinned to a single core; its port, or 0.
+quint16 start_server(pid_t* child) {
+    int fd[2];
+    if (pipe(fd) != 0) return 0;
+    *child = fork();
+    if (*child == 0) {
+        close(fd[0]);
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1) {
+            int core = 0;
+            while (!CPU_ISSET(core, &set)) ++core;
+            CPU_ZERO(&set);
+            CPU_SET((core + 1) % static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)), &set);
+            sched_setaffinity(0, sizeof set, &set);
+        }
+        int argc = 1;
+        char name[] = "bench_timeline_server";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        peer::HttpServer server(serve);
+        quint16 port = server.listen() ? server.port() : 0;
+        if (write(fd[1], &port, sizeof port) != static_cast<ssize_t>(sizeof port)) _exit(1);
+        close(fd[1]);
+        _exit(app.exec());
+    }
+    close(fd[1]);
+    quint16 port = 0;
+    if (read(fd[0], &port, sizeof port) != static_cast<ssize_t>(sizeof port)) port = 0;
+    close(fd[0]);
+    return port;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return 1;
+    g_entries = new (shared) std::atomic<int>(0);
+    pid_t server = 0;
+    const quint16 port = start_server(&server);
+    if (!port) {
+        std::fprintf(stderr, "bench_timeline_open: no server\n");
+        return 1;
+    }
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stop{server};
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::max(0, atoi(argv[i])));
+    if (sizes.empty()) sizes = {1000, 10000};
+    QTemporaryDir tmp;
+    qputenv("APPDATA", tmp.path().toUtf8());
+    qputenv("UBUNTU_API_KEY", "bench_key");
+    qputenv("AUTH_SERVER_URL", "");
+    qputenv("KIWOOM_SERVER_URL", "");
+    qputenv("BRIEFING_STATUS_URL", "");
+    Application app(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    init_paths();
+    int rc = 0;
+    {
+        qputenv("UBUNTU_API_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
+        TimedWindow w;
+        w.show();
+        if (!benchwin::wait_for([&] { return w._web_loaded_once; }, 20000)) {
+            std::fprintf(stderr, "bench_timeline_open: the page did not load\n");
+            return 1;
+        }
+        benchwin::pause_ms(2500);  // after the start-up sync and its views
+        QWebEnginePage* page = w.web->page();
+        std::printf("timeline popup, press to drawn (%d rounds a size)\n", rounds);
+        std::printf("%8s %10s %10s %10s %10s %10s\n", "entries", "cold_ms", "min_ms", "median_ms", "p90_ms", "max_ms");
+        for (int n : sizes) {
+            g_entries->store(n);
+            w.ms.clear();
+            for (int r = 0; r < rounds; ++r) {
+                const QString mark = QStringLiteral("drawn%1").arg(w.rounds_done + 1);
+                bool drawn = false;
+                auto c = QObject::connect(page, &QWebEnginePage::titleChanged, [&](const QString& t) {
+                    if (t == mark && !drawn) {
+                        drawn = true;
+                        w.ms.push_back(w.clock.nsecsElapsed() / 1e6);
+                    }
+                });
+                w.clock.start();
+                w.open_timeline();
+                const bool ok = benchwin::wait_for([&] { return drawn; }, 120000, 1);
+                QObject::disconnect(c);
+                if (!ok) {
+                    std::fprintf(stderr, "bench_timeline_open: %d entries, round %d not drawn\n", n, r + 1);
+                    return 1;
+                }
+                benchwin::page_eval(page, QStringLiteral("document.querySelector('.tl-close').click()"));
+                benchwin::pause_ms(200);
+            }
+            const double cold = w.ms.front();
+            const Spread s = spread(std::vector<double>(w.ms.begin() + 1, w.ms.end()));
+            std::printf("%8d %10.1f %10.1f %10.1f %10.1f %10.1f\n", n, cold, s.min, s.median, s.p90, s.max);
+            std::fflush(stdout);
+        }
+        std::printf("From the call the timeline button reaches (a worker asks the data server, the page script\n"
+                    "is built and run) until two animation frames after the popup's opening script has run.\n");
+    }
+    return rc;
+}
