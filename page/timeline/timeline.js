@@ -76,17 +76,24 @@ function _tlFillRows(box, count, row) {
     return;
   }
   var w = {box: box, count: count, row: row, top: tlEl('div'), bottom: tlEl('div'), from: 0, to: 0, pitch: 0,
-           width: -1, height: -1};
+           width: -1, height: -1, frame: 0};
   box.appendChild(w.top);
   box.appendChild(w.bottom);
   w.onScroll = function () { _tlShowWindow(w); };
   box.addEventListener('scroll', w.onScroll);
-  // A box drawn while hidden is measured once it shows; a new size may show more rows.
+  // A box drawn while hidden is measured once it shows; a taller one shows
+  // more rows. The drawing waits for the next frame: measuring a box that was
+  // hidden changes its size, which an observer must not do itself.
   if (typeof ResizeObserver === 'function') {
     w.observer = new ResizeObserver(function () {
       if (box.clientWidth === w.width && box.clientHeight === w.height) return;
-      w.pitch = 0;
-      _tlShowWindow(w);
+      w.width = box.clientWidth;
+      w.height = box.clientHeight;
+      if (w.frame) return;
+      w.frame = requestAnimationFrame(function () {
+        w.frame = 0;
+        if (box._tlWindow === w) _tlShowWindow(w);
+      });
     });
     w.observer.observe(box);
   }
@@ -99,6 +106,7 @@ function _tlStopWindow(box) {
   if (!w) return;
   box.removeEventListener('scroll', w.onScroll);
   if (w.observer) w.observer.disconnect();
+  if (w.frame) cancelAnimationFrame(w.frame);
   box._tlWindow = null;
 }
 
@@ -115,28 +123,30 @@ function _tlSetWindow(w, from, to) {
   w.bottom.style.height = ((w.count - to) * w.pitch) + 'px';
 }
 
+// The distance from one row to the next, margins and all, from the first two
+// rows; then the list stands at its whole height. False while the box is
+// hidden: it holds the first rows until it shows.
+function _tlMeasure(w) {
+  _tlSetWindow(w, 0, 2);
+  var a = w.top.nextSibling, b = a.nextSibling;
+  var pitch = b.getBoundingClientRect().top - a.getBoundingClientRect().top;
+  if (!(pitch > 0)) {
+    _tlSetWindow(w, 0, Math.min(w.count, 40));
+    return false;
+  }
+  w.pitch = pitch;
+  w.bottom.style.height = ((w.count - 2) * pitch) + 'px';
+  w.to = 0;  // what shows is still to be drawn
+  return true;
+}
+
 function _tlShowWindow(w) {
   var box = w.box;
-  if (!w.pitch) {
-    w.width = box.clientWidth;
-    w.height = box.clientHeight;
-    // The distance from one row to the next, margins and all.
-    _tlSetWindow(w, 0, 2);
-    var a = w.top.nextSibling, b = a.nextSibling;
-    w.pitch = b.getBoundingClientRect().top - a.getBoundingClientRect().top;
-    if (!(w.pitch > 0) || !w.height) {
-      // Hidden: the first rows only, until the box shows.
-      w.pitch = 0;
-      _tlSetWindow(w, 0, Math.min(w.count, 40));
-      w.top.style.height = w.bottom.style.height = '0px';
-      return;
-    }
-    w.to = 0;
-  }
+  if (!w.pitch && !_tlMeasure(w)) return;
+  var height = box.clientHeight;
   var start = w.top.getBoundingClientRect().top - box.getBoundingClientRect().top - box.clientTop + box.scrollTop;
-  var first = Math.floor((box.scrollTop - start) / w.pitch), last = Math.ceil((box.scrollTop + w.height - start) / w.pitch);
-  first = Math.max(0, first);
-  last = Math.min(w.count, Math.max(last, first + 1));
+  var first = Math.max(0, Math.floor((box.scrollTop - start) / w.pitch));
+  var last = Math.min(w.count, Math.max(first + 1, Math.ceil((box.scrollTop + height - start) / w.pitch)));
   if (w.to > w.from && first >= w.from && last <= w.to) return;  // what shows is drawn already
   var screen = Math.max(1, last - first);
   _tlSetWindow(w, Math.max(0, first - screen), Math.min(w.count, last + screen));

@@ -361,6 +361,8 @@ private slots:
                    .arg(box, where));
         };
 
+        // Errors the engine reports to the page only (a resize loop among them).
+        js("window._pageErrors=[];window.addEventListener('error',function(e){_pageErrors.push(String(e.message))})");
         open("{\"10:00\": " + hour(60) + ", \"11:00\": " + hour(1000) + "}");
         QStringList order;
         for (int i = 0; i < 1000; ++i) order << QString("n%1").arg(i);
@@ -412,6 +414,8 @@ private slots:
         scroll_to("hiHeatmap", "hiHeatmap.scrollHeight");
         rows = drawn("hiHeatmap", "hi-hm-nm");
         QVERIFY(rows.size() < 400 && rows.last() == "n999" && runs_on(rows, heat));
+        PageHarness::pause(300);
+        QCOMPARE(js("_pageErrors").toStringList(), QStringList());
     }
 
     // Today written loosely ("2025-6-4") is still today.
