@@ -6,13 +6,22 @@ namespace pelamir {
 
 ListCuts::~ListCuts() {
     if (!_dropped) return;
-    std::string line = "목록 한도 초과 (" + _source + "): " + _first + " 항목 " + std::to_string(_dropped) + "개 버림";
-    if (_lists > 1) line += " (목록 " + std::to_string(_lists) + "개)";
+    std::string line = "목록 한도 초과 (" + _source + "): " + _first_what + " ";
+    if (_refused) {
+        line += std::to_string(_first_ceiling) + "개를 넘어 응답을 쓰지 않음";
+    } else {
+        line += std::to_string(_first_ceiling) + "개까지 두고 항목 " + std::to_string(_dropped) + "개 버림";
+        if (_lists > 1) line += " (목록 " + std::to_string(_lists) + "개)";
+    }
     debug_log(line, "WARN");
 }
 
 void ListCuts::dropped(size_t n, size_t ceiling, const std::string& what) {
-    if (!_lists++) _first = what + " " + std::to_string(ceiling) + "개까지 두고";
+    if (!n) return;
+    if (!_lists++) {
+        _first_what = what;
+        _first_ceiling = ceiling;
+    }
     _dropped += n;
 }
 
@@ -37,6 +46,12 @@ std::string refuse_over_ceiling(const std::string& file, size_t ceiling) {
     const std::string why = file + ": 한도(" + std::to_string(ceiling) + "개)를 넘어 읽지 않고 그대로 둠";
     debug_log("파일 한도 초과 — " + why, "WARN");
     return why;
+}
+
+bool within_file_ceiling(const Json& doc, size_t ceiling, const QString& file) {
+    if ((!doc.is_object() && !doc.is_array()) || doc.size() <= ceiling) return true;
+    refuse_over_ceiling(file.toStdString(), ceiling);
+    return false;
 }
 
 }  // namespace pelamir

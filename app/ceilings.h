@@ -72,16 +72,30 @@ public:
         return true;
     }
 
+    // A cut the caller made itself: `n` entries of `what` dropped.
+    void dropped(size_t n, size_t ceiling, const std::string& what);
+
     size_t dropped_total() const { return _dropped; }
+    bool any() const { return _dropped > 0; }
+
+    // The reply is not used at all because a list of it was over its ceiling
+    // (where a part would do harm): the line says so instead.
+    void refuse() { _refused = true; }
 
 private:
-    void dropped(size_t n, size_t ceiling, const std::string& what);
-    std::string _source, _first;
-    size_t _dropped = 0, _lists = 0;
+    std::string _source, _first_what;
+    size_t _dropped = 0, _lists = 0, _first_ceiling = 0;
+    bool _refused = false;
 };
 
 // A file that holds more than its ceiling and is therefore not read: writes
 // one WARN line and returns the reason for the reader's failure.
 std::string refuse_over_ceiling(const std::string& file, size_t ceiling);
+
+// Whether a user file's document holds at most `ceiling` entries (members of
+// its top object, elements of its top array). One that holds more is taken
+// as a file that does not read (with refuse_over_ceiling's line), and no save
+// replaces it.
+bool within_file_ceiling(const Json& doc, size_t ceiling, const QString& file);
 
 }  // namespace pelamir

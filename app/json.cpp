@@ -1,5 +1,6 @@
 #include "app/json.h"
 
+#include "app/ceilings.h"
 #include "app/numtext.h"
 
 #include <cmath>
@@ -19,7 +20,12 @@ namespace {
 // comparisons (30,000 members took 1.4 s, a few hundred thousand minutes).
 class OrderedBuilder {
 public:
-    explicit OrderedBuilder(Json& root) : _root(root) {}
+    // Every array and object keeps at most `max_items` entries; the others
+    // are read past and counted.
+    explicit OrderedBuilder(Json& root, size_t max_items = static_cast<size_t>(-1))
+        : _root(root), _max(max_items) {}
+
+    size_t dropped() const { return _dropped; }
 
     bool null() { return put(Json(nullptr)); }
     bool boolean(bool v) { return put(Json(v)); }
@@ -34,6 +40,7 @@ public:
     bool end_array() { return close(); }
 
     bool key(std::string& name) {
+        if (_skip) return true;
         Level& o = _levels.back();
         Members& m = members(*o.value);
         if (!o.index && m.size() >= kIndexFrom) {
@@ -54,6 +61,12 @@ public:
                     return true;
                 }
             }
+        }
+        if (m.size() >= _max) {  // a new name beyond the ceiling: its value is read past
+            if (o.index) o.index->erase(name);
+            ++_dropped;
+            _slot = nullptr;
+            return true;
         }
         m.emplace_back(std::move(name), nullptr);
         _slot = &m.back().second;
@@ -78,6 +91,8 @@ private:
     // Where the next value goes: the root, the end of the open array, or the
     // member named last. Containers are filled while their parent is left
     // alone, so the pointers on the stack stay valid.
+    // Null for a value beyond the ceiling of its array, or of a name that was
+    // not kept.
     Json* place(Json&& v) {
         if (_levels.empty()) {
             _root = std::move(v);
@@ -86,44 +101,64 @@ private:
         Json& top = *_levels.back().value;
         if (top.is_array()) {
             auto& a = top.get_ref<Json::array_t&>();
+            if (a.size() >= _max) {
+                ++_dropped;
+                return nullptr;
+            }
             a.push_back(std::move(v));
             return &a.back();
         }
+        if (!_slot) return nullptr;
         *_slot = std::move(v);
         return _slot;
     }
     bool put(Json&& v) {
-        place(std::move(v));
+        if (!_skip) place(std::move(v));
         return true;
     }
+    // A container that is not kept is read past with everything in it.
     bool open(Json&& container) {
-        _levels.push_back({place(std::move(container)), nullptr});
+        if (_skip) {
+            ++_skip;
+            return true;
+        }
+        Json* at = place(std::move(container));
+        if (!at) _skip = 1;
+        else _levels.push_back({at, nullptr});
         return true;
     }
     bool close() {
-        _levels.pop_back();
+        if (_skip) --_skip;
+        else _levels.pop_back();
         return true;
     }
 
     Json& _root;
+    const size_t _max;
     std::vector<Level> _levels;
     Json* _slot = nullptr;
+    size_t _skip = 0;     // depth inside a container that is read past
+    size_t _dropped = 0;  // entries not kept, at their own level
 };
 
 }  // namespace
 
-bool json_parse(const std::string& bytes, Json* out, QString* error) {
+namespace {
+
+// The one reader behind json_parse and json_parse_within.
+bool parse_document(const char* data, size_t size, size_t max_items, size_t* dropped, Json* out, QString* error) {
     // nlohmann skips a byte-order mark silently; a document that starts with
     // one is not valid JSON text for us.
-    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-        static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+    if (size >= 3 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
+        static_cast<unsigned char>(data[2]) == 0xBF) {
         if (error) *error = QStringLiteral("byte-order mark");
         return false;
     }
     try {
         Json doc;
-        OrderedBuilder builder(doc);
-        Json::sax_parse(bytes, &builder);
+        OrderedBuilder builder(doc, max_items);
+        Json::sax_parse(data, data + size, &builder);
+        *dropped = builder.dropped();
         *out = std::move(doc);
         return true;
     } catch (const std::exception& e) {
@@ -132,8 +167,25 @@ bool json_parse(const std::string& bytes, Json* out, QString* error) {
     }
 }
 
+}  // namespace
+
+bool json_parse(const std::string& bytes, Json* out, QString* error) {
+    size_t dropped = 0;
+    return parse_document(bytes.data(), bytes.size(), static_cast<size_t>(-1), &dropped, out, error);
+}
+
 bool json_parse(const QByteArray& bytes, Json* out, QString* error) {
-    return json_parse(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), out, error);
+    size_t dropped = 0;
+    return parse_document(bytes.constData(), static_cast<size_t>(bytes.size()), static_cast<size_t>(-1), &dropped, out,
+                          error);
+}
+
+bool json_parse_within(const QByteArray& bytes, size_t max_items, ListCuts& cuts, Json* out, QString* error) {
+    size_t dropped = 0;
+    if (!parse_document(bytes.constData(), static_cast<size_t>(bytes.size()), max_items, &dropped, out, error))
+        return false;
+    if (dropped) cuts.dropped(dropped, max_items, "목록");
+    return true;
 }
 
 namespace {

@@ -19,10 +19,18 @@ struct JsonWriteOptions {
     const char* key_sep = ": ";
 };
 
+class ListCuts;
+
 // Parse a whole UTF-8 document. A byte-order mark, invalid UTF-8 or any syntax
 // error fails; `error` (optional) receives a short reason.
 bool json_parse(const QByteArray& bytes, Json* out, QString* error = nullptr);
 bool json_parse(const std::string& bytes, Json* out, QString* error = nullptr);
+
+// The same for a reply whose lists have a ceiling: every array and object
+// keeps its first `max_items` elements or members, and the rest is read past
+// without being kept (a longer list costs no memory) and counted into `cuts`.
+bool json_parse_within(const QByteArray& bytes, size_t max_items, ListCuts& cuts, Json* out,
+                       QString* error = nullptr);
 
 std::string json_dump(const Json& value, const JsonWriteOptions& opt = {});
 inline std::string json_dump_kept(const Json& value) {

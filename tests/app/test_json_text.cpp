@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "app/ceilings.h"
 #include "app/json.h"
 #include "app/numtext.h"
 #include "app/text.h"
@@ -118,6 +119,41 @@ private slots:
         const Json library = Json::parse(bytes.toStdString());
         QCOMPARE(QString::fromStdString(json_dump(ours)), QString::fromStdString(json_dump(library)));
         QVERIFY(ours == library);
+    }
+
+    // A reply read within a ceiling keeps the first entries of every array
+    // and object and reads past the rest, whatever it holds; a name already
+    // kept still takes its last value; what went is counted once.
+    void parseWithinACeiling_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("at the ceiling") << QByteArray("[1, 2, 3]") << "[1, 2, 3]" << 0;
+        QTest::newRow("an array beyond it") << QByteArray("[1, 2, 3, 4, 5]") << "[1, 2, 3]" << 2;
+        QTest::newRow("containers beyond it, nested")
+            << QByteArray(R"([[1], {"a": [2]}, 3, [[4, [5]]], {"b": {"c": [6]}}])") << R"([[1], {"a": [2]}, 3])" << 2;
+        QTest::newRow("members beyond it")
+            << QByteArray(R"({"a": 1, "b": 2, "c": 3, "d": [4], "a": 9, "e": {"f": 5}})") << R"({"a": 9, "b": 2, "c": 3})"
+            << 2;
+        QTest::newRow("every level")
+            << QByteArray(R"({"x": [1, 2, 3, 4], "y": {"p": 1, "q": 2, "r": 3, "s": 4}, "z": [], "w": 0})")
+            << R"({"x": [1, 2, 3], "y": {"p": 1, "q": 2, "r": 3}, "z": []})" << 3;
+        QString many = "{";
+        for (int i = 0; i < 20; ++i) many += QString("\"k%1\": %1, ").arg(i);
+        many += "\"k2\": \"again\", \"k19\": 0}";
+        QTest::newRow("a large object: a kept name again, a dropped one again")
+            << many.toUtf8() << R"({"k0": 0, "k1": 1, "k2": "again"})" << 18;
+    }
+    void parseWithinACeiling() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, kept);
+        QFETCH(int, dropped);
+        Json doc;
+        ListCuts cuts("test");
+        QVERIFY(json_parse_within(bytes, 3, cuts, &doc));
+        QCOMPARE(QString::fromStdString(json_dump(doc)), kept);
+        QCOMPARE(cuts.dropped_total(), size_t(dropped));
+        QVERIFY(!json_parse_within("[1, 2, 3, 4] x", 3, cuts, &doc));
     }
 
     void parseFailures_data() {
