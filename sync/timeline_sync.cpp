@@ -32,7 +32,7 @@ void bound_timeline(Json& timeline, ListCuts& cuts) {
         cuts.array(it.value(), kMaxZoneStocks, it.key() + " 목록");
 }
 
-TimelineRead read_timeline(const ApiReply& reply) {
+TimelineRead read_timeline(const ApiReply& reply, ListCuts* cuts) {
     TimelineRead r;
     if (!reply.ok) {
         r.error = reply.error.empty() ? reply.kind : reply.kind + ": " + reply.error;
@@ -49,8 +49,8 @@ TimelineRead read_timeline(const ApiReply& reply) {
     }
     r.ok = true;
     r.timeline = *it;
-    ListCuts cuts("/timeline");
-    bound_timeline(r.timeline, cuts);
+    ListCuts own("/timeline");
+    bound_timeline(r.timeline, cuts ? *cuts : own);
     return r;
 }
 

@@ -20,7 +20,8 @@ class ListCuts;
 void bound_timeline(Json& timeline, ListCuts& cuts);
 
 // One read of "/timeline". `timeline` is an object when ok: the reply's
-// member (within its ceilings, one WARN line when it was cut), or an empty
+// member (within its ceilings, counted into `cuts` or one WARN line of its
+// own when it was cut), or an empty
 // object when it is missing or has a false value (null, [], "", 0, false). A
 // failed request, or a member that is anything else, is a failure with
 // `error` as the line to print.
@@ -29,7 +30,7 @@ struct TimelineRead {
     Json timeline = Json::object();
     std::string error;
 };
-TimelineRead read_timeline(const ApiReply& reply);
+TimelineRead read_timeline(const ApiReply& reply, ListCuts* cuts = nullptr);
 
 // The query of a history day's read: none for an empty date.
 ApiQuery timeline_query(const QString& date);
