@@ -19,6 +19,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "app/debuglog.h"
 #include "app/guard.h"
@@ -85,7 +86,8 @@ QString journal_preload_script(const QString& dir) {
         if (f.exists()) {
             if (!f.open(QIODevice::ReadOnly)) return QString();
             QByteArray bytes = f.readAll();
-            if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &journal))
+            if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &journal) ||
+                !within_file_ceiling(journal, kMaxJournalDays, f.fileName()))
                 return QString();
         }
         std::string literal = json_quote(json_dump_kept(journal), true);
@@ -108,7 +110,7 @@ QString my_checked_script(const QString& path) {
         std::string text = trim(bytes.toStdString());
         if (text.empty()) return QString();
         Json v;
-        if (!json_parse(text, &v)) return QString();
+        if (!json_parse(text, &v) || !within_file_ceiling(v, kMaxPickRows, path)) return QString();
         return QStringLiteral("loadMyChecked(") + QString::fromStdString(json_dump(v, page_json_options())) +
                QStringLiteral(")");
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/ceilings.h"
 #include "app/text.h"
 #include "app/atomic_file.h"
 
@@ -15,7 +16,8 @@ Json read_journal_for_page(const QString& path) {
         std::string ignored;
         Json journal;
         if (!read_whole_file(path, &bytes, &ignored) ||
-            !is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &journal))
+            !is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size())) || !json_parse(bytes, &journal) ||
+            !within_file_ceiling(journal, kMaxJournalDays, path))
             return Json::object();
         return journal;
     } catch (...) {
@@ -57,6 +59,8 @@ bool save_journal_entry(const QString& path, const std::string& date, const std:
         if (!json_parse(bytes, &journal, &parse_error))
             return fail(path.toStdString() + ": not JSON (" + parse_error.toStdString() + "), left as it is");
         if (!journal.is_object()) return fail(path.toStdString() + ": not a JSON object, left as it is");
+        if (!within_file_ceiling(journal, kMaxJournalDays, path))
+            return fail(path.toStdString() + ": more than " + std::to_string(kMaxJournalDays) + " days, left as it is");
     }
     if (!journal.contains(date)) journal[date] = Json::object();
     Json& entry = journal[date];

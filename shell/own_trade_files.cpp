@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/ceilings.h"
 #include "app/json.h"
 #include "app/text.h"
 #include "app/atomic_file.h"
@@ -14,6 +15,17 @@ namespace {
 const char kBom[] = "\xEF\xBB\xBF";
 
 bool has_bom(const QByteArray& bytes) { return bytes.startsWith(kBom); }
+
+// Whether the file at `path` is a JSON document of more entries than a pick
+// file may hold (one WARN line then).
+bool holds_too_many(const QString& path) {
+    if (!QFileInfo::exists(path)) return false;
+    QByteArray bytes;
+    std::string ignored;
+    Json doc;
+    return read_whole_file(path, &bytes, &ignored) && json_parse(bytes, &doc) &&
+           !within_file_ceiling(doc, kMaxPickRows, path);
+}
 
 }  // namespace
 
@@ -29,6 +41,12 @@ bool save_own_trade_file(const QString& path, const QString& data, std::string* 
         if (error) *error = "not a JSON object, " + path.toStdString() + " kept";
         return false;
     }
+    // A map beyond the ceiling would not read back; a file beyond it was read
+    // by the page as empty, so what the page sends is not all of it.
+    if (doc.size() > kMaxPickRows || holds_too_many(path)) {
+        if (error) *error = "more than " + std::to_string(kMaxPickRows) + " entries, " + path.toStdString() + " kept";
+        return false;
+    }
     return write_file_atomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
@@ -39,6 +57,8 @@ QString load_overrides_file(const QString& path) {
         std::string ignored;
         if (!read_whole_file(path, &bytes, &ignored)) return QStringLiteral("{}");
         if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) return QStringLiteral("{}");
+        if (Json doc; json_parse(bytes, &doc) && !within_file_ceiling(doc, kMaxPickRows, path))
+            return QStringLiteral("{}");
         // QString::fromUtf8 drops a leading byte-order mark; the page must see
         // it, so that such a file reads as no JSON there.
         if (has_bom(bytes)) return QChar(0xFEFF) + QString::fromUtf8(bytes.mid(3));
@@ -64,6 +84,11 @@ bool reset_override_in_file(const QString& path, const QString& key, std::string
         }
         if (!map.is_object()) {
             if (error) *error = path.toStdString() + ": not a JSON object";
+            return false;
+        }
+        if (!within_file_ceiling(map, kMaxPickRows, path)) {
+            if (error)
+                *error = path.toStdString() + ": more than " + std::to_string(kMaxPickRows) + " entries, left as it is";
             return false;
         }
     }

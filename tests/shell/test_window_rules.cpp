@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "shell/dirozivuv.h"
 #include "shell/web_bridge.h"
@@ -93,6 +94,10 @@ private slots:
         for (QChar c : s) QVERIFY(c.unicode() < 128);
         write("journal.json", "{broken");
         QCOMPARE(journal_preload_script(tmp.path()), QString());
+        QByteArray days = "{";
+        for (size_t i = 0; i <= kMaxJournalDays; ++i) days += (i ? ", \"d" : "\"d") + QByteArray::number(qulonglong(i)) + "\": {}";
+        write("journal.json", days + "}");
+        QCOMPARE(journal_preload_script(tmp.path()), QString());
     }
 
     void checkedFile_data() {
@@ -104,6 +109,9 @@ private slots:
                                          << QString::fromUtf8("loadMyChecked([\"2026-12-01|삼성|1000\"])");
         QTest::newRow("not json") << QByteArray("[1,") << "";
         QTest::newRow("line separator escaped") << QByteArray("[\"a\xe2\x80\xa8\"]") << "loadMyChecked([\"a\\u2028\"])";
+        QByteArray many = "{";
+        for (size_t i = 0; i <= kMaxPickRows; ++i) many += (i ? ", \"k" : "\"k") + QByteArray::number(qulonglong(i)) + "\": true";
+        QTest::newRow("more marks than the ceiling") << many + "}" << "";
     }
     void checkedFile() {
         QFETCH(QByteArray, content);

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/ceilings.h"
 #include "app/json.h"
 #include "tests/store/store_fixture.h"
 #include "views/profit_view.h"
@@ -173,6 +174,9 @@ private slots:
             << "window._myOverrides = {\"2025-01-02|\\uc885\\ubaa9A|500\": {\"avgPrice\": \"510\", \"realH1\": \"530\"}};";
         QTest::newRow("broken JSON") << QByteArray("{\"a\": ") << "";
         QTest::newRow("not a map") << QByteArray("[1, 2]") << "";
+        QByteArray many = "{";
+        for (size_t i = 0; i <= kMaxPickRows; ++i) many += (i ? ", \"k" : "\"k") + QByteArray::number(qulonglong(i)) + "\": {}";
+        QTest::newRow("more entries than the ceiling") << many + "}" << "";
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}") << "";
         QTest::newRow("not UTF-8") << QByteArray("{\"\xff\": 1}") << "";
     }
