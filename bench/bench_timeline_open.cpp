@@ -19,12 +19,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <new>
-#include <sched.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,7 +29,6 @@
 #include "app/config.h"
 #include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
-#include "tools/devpeer/http_server.h"
 
 using namespace pelamir;
 
@@ -108,58 +104,17 @@ Spread spread(std::vector<double> v) {
             benchwin::quantile(v, 1.0)};
 }
 
-// Starts the data server in a child process, on the core after this one when
-// this process is pinned to a single core; its port, or 0.
-quint16 start_server(pid_t* child) {
-    int fd[2];
-    if (pipe(fd) != 0) return 0;
-    *child = fork();
-    if (*child == 0) {
-        close(fd[0]);
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1) {
-            int core = 0;
-            while (!CPU_ISSET(core, &set)) ++core;
-            CPU_ZERO(&set);
-            CPU_SET((core + 1) % static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)), &set);
-            sched_setaffinity(0, sizeof set, &set);
-        }
-        int argc = 1;
-        char name[] = "bench_timeline_server";
-        char* argv[] = {name, nullptr};
-        QCoreApplication app(argc, argv);
-        peer::HttpServer server(serve);
-        quint16 port = server.listen() ? server.port() : 0;
-        if (write(fd[1], &port, sizeof port) != static_cast<ssize_t>(sizeof port)) _exit(1);
-        close(fd[1]);
-        _exit(app.exec());
-    }
-    close(fd[1]);
-    quint16 port = 0;
-    if (read(fd[0], &port, sizeof port) != static_cast<ssize_t>(sizeof port)) port = 0;
-    close(fd[0]);
-    return port;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) return 1;
     g_entries = new (shared) std::atomic<int>(0);
-    pid_t server = 0;
-    const quint16 port = start_server(&server);
-    if (!port) {
+    benchwin::ServerProcess server(serve);
+    if (!server.port()) {
         std::fprintf(stderr, "bench_timeline_open: no server\n");
         return 1;
     }
-    struct Stop {
-        pid_t pid;
-        ~Stop() {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } stop{server};
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
@@ -177,7 +132,7 @@ int main(int argc, char** argv) {
     init_paths();
     int rc = 0;
     {
-        qputenv("UBUNTU_API_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
+        qputenv("UBUNTU_API_URL", server.base().toUtf8());
         TimedWindow w;
         w.show();
         if (!benchwin::wait_for([&] { return w._web_loaded_once; }, 20000)) {
