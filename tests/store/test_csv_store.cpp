@@ -441,15 +441,16 @@ private slots:
         for (size_t i = 0; i <= ceiling; ++i) file += "d\r\n";
         write_bytes(store_file(store), file);
         const ino_t before = inode(store_file(store));
+        set_debug_log_repeat_window(0);
         clear_debug_log();
         QVERIFY_EXCEPTION_THROWN(load(store), CsvTooLong);
-        if (is_pick(store)) QVERIFY_EXCEPTION_THROWN((void)recalc_all_win_loss(), CsvError);
-        QCOMPARE(read_bytes(store_file(store)), file);
-        QCOMPARE(inode(store_file(store)), before);
         debug_log_flush();
         const QStringList log = debug_log_lines();
         QCOMPARE(count_lines(log, "[WARN] 파일 한도 초과"), 1);
         QVERIFY2(log.join('\n').contains(store_file(store)), qPrintable(log.join('\n')));
+        if (is_pick(store)) QVERIFY_EXCEPTION_THROWN((void)recalc_all_win_loss(), CsvError);
+        QCOMPARE(read_bytes(store_file(store)), file);
+        QCOMPARE(inode(store_file(store)), before);
 
         // What a writer would save from it is refused as well.
         const auto& columns = is_pick(store) ? CSV_HEADERS : DS_CSV_HEADERS;
