@@ -233,10 +233,59 @@ private:
     size_t line_ = 0;
 };
 
+// The rows the reader makes of `data` (without its byte-order mark), the
+// header not counted, up to `limit` + 1: the same cells and line ends as
+// Reader::next, without keeping a cell. A quoted cell that is never closed
+// ends the count (the reader fails on it).
+size_t count_rows(std::string_view data, size_t limit) {
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    auto skip_line_end = [&] {
+        if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
+        ++p;
+    };
+    size_t lines = 0;  // the header, then every line that is not empty
+    bool header = true;
+    while (p != end) {
+        if (*p == '\n' || *p == '\r') {
+            skip_line_end();
+            if (header) header = false, ++lines;
+            continue;
+        }
+        for (;;) {
+            if (*p == '"') {  // to the closing quote; a doubled one is a quote
+                for (++p;;) {
+                    p = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+                    if (!p) return lines ? lines - 1 : 0;
+                    ++p;
+                    if (p == end || *p != '"') break;
+                    ++p;
+                }
+            }
+            while (p != end && !(class_of(*p) & ENDS_CELL)) ++p;
+            if (p == end) break;
+            if (*p == ',') {
+                ++p;
+                if (p == end) break;
+                continue;
+            }
+            skip_line_end();
+            break;
+        }
+        header = false;
+        if (++lines > limit + 1) break;
+    }
+    return lines ? lines - 1 : 0;
+}
+
 }  // namespace
 
 std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::string>& columns, size_t max_rows) {
     if (data.substr(0, 3) == BOM) data.remove_prefix(3);
+    // Counted first, so that a longer document is refused before a row of it
+    // is made.
+    if (max_rows != kCsvAnyRows && count_rows(data, max_rows) > max_rows)
+        throw CsvTooLong("more than " + std::to_string(max_rows) + " rows");
 
     Reader reader(data);
     std::vector<CsvRow> rows;

@@ -410,6 +410,11 @@ private slots:
         QTest::newRow("a line of commas is a row") << QByteArray("a\r\n,\r\n") << 1 << -1;
         QTest::newRow("no rows under a ceiling of none") << QByteArray("\r\n") << 0 << 0;
         QTest::newRow("one row over a ceiling of none") << QByteArray("a") << 0 << -1;
+        QTest::newRow("line breaks inside quotes") << QByteArray("\"a\r\nb\",c\r\n\"d\"\"\r\n\"\r\n") << 2 << 2;
+        QTest::newRow("line breaks inside quotes, one beyond") << QByteArray("\"a\r\nb\",c\r\n\"d\"\"\r\n\"\r\n") << 1 << -1;
+        QTest::newRow("quotes inside plain cells") << QByteArray("a\"b\r\nc\"d\r\n") << 2 << 2;
+        QTest::newRow("text after a closing quote") << QByteArray("\"a\"b\"\r\nc\r") << 2 << 2;
+        QTest::newRow("lone CR line ends") << QByteArray("a\rb\r\rc") << 3 << 3;
     }
     void row_ceiling() {
         QFETCH(QByteArray, rows);
