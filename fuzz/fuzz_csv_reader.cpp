@@ -40,6 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const CsvError&) {
         broken("a ceiling of as many rows refused them");
     }
+    {  // counted in two pieces, split where the second byte says
+        std::string_view body = text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+        const size_t at = size > 1 ? data[1] % (body.size() + 1) : 0;
+        CsvRowCount count;
+        count.feed(body.substr(0, at));
+        count.feed(body.substr(at));
+        if (count.rows() != rows.size()) broken("the rows counted in pieces are not the rows read");
+    }
     if (!rows.empty()) {
         bool refused = false;
         try {

@@ -96,6 +96,22 @@ std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::stri
 // not valid UTF-8, since such a file could never be read back.
 std::string format_csv(const std::vector<CsvRow>& rows, const std::vector<std::string>& columns);
 
+// The rows parse_csv makes of `data`, counted without keeping a cell, from its
+// bytes fed in any pieces (the byte-order mark left out).
+class CsvRowCount {
+public:
+    CsvRowCount();
+    ~CsvRowCount();
+    CsvRowCount(const CsvRowCount&) = delete;
+    CsvRowCount& operator=(const CsvRowCount&) = delete;
+    void feed(std::string_view piece);
+    size_t rows() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
 // parse_csv of the file at `path`; a missing file gives no rows and creates
 // nothing. Throws CsvError when the file cannot be read or parsed, and
 // CsvTooLong (with one WARN line in the debug log) when it holds more than

@@ -435,15 +435,20 @@ private slots:
     // letter a row.
     void store_over_its_ceiling_data() {
         QTest::addColumn<QString>("store");
-        QTest::newRow("pick store") << QString("pick");
-        QTest::newRow("strong-stock store") << QString("ds");
+        QTest::addColumn<int>("row_bytes");  // with its line end
+        QTest::newRow("pick store") << QString("pick") << 3;
+        QTest::newRow("strong-stock store") << QString("ds") << 3;
+        // A file long enough to be counted as it is read.
+        QTest::newRow("pick store, 70 bytes a row") << QString("pick") << 70;
     }
     void store_over_its_ceiling() {
         QFETCH(QString, store);
+        QFETCH(int, row_bytes);
         const size_t ceiling = is_pick(store) ? kMaxPickRows : kMaxStrongRows;
         QByteArray file = BOM + (is_pick(store) ? "저장일" : "날짜") + QByteArray("\r\n");
-        file.reserve(file.size() + int(ceiling + 1) * 3);
-        for (size_t i = 0; i <= ceiling; ++i) file += "d\r\n";
+        const QByteArray row = QByteArray(row_bytes - 2, 'd') + "\r\n";
+        file.reserve(file.size() + int(ceiling + 1) * row.size());
+        for (size_t i = 0; i <= ceiling; ++i) file += row;
         write_bytes(store_file(store), file);
         const ino_t before = inode(store_file(store));
         set_debug_log_repeat_window(0);
@@ -459,6 +464,7 @@ private slots:
 
         // What a writer would save from it is refused as well.
         const auto& columns = is_pick(store) ? CSV_HEADERS : DS_CSV_HEADERS;
+        if (row_bytes > 3) return;  // the saves are those of the rows above
         std::vector<CsvRow> rows(ceiling + 1, row_of({columns.front()}, {{columns.front(), "d"}}));
         StdoutCapture cap;
         QVERIFY(!save(store, rows));
