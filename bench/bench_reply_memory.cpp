@@ -21,6 +21,7 @@
 
 #include "app/application.h"
 #include "app/config.h"
+#include "bench/timeline_sample.h"
 #include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
 
@@ -47,26 +48,6 @@ QByteArray chart_reply(int n) {
     return QByteArray::fromStdString(out);
 }
 
-QByteArray timeline_reply(int n) {
-    static const char* const hours[] = {"10:00", "11:00", "12:00", "13:00", "14:00", "15:00"};
-    std::string out = "{\"timeline\": {";
-    for (int h = 0; h < 6; ++h) {
-        if (h) out += ", ";
-        out += std::string("\"") + hours[h] + "\": [";
-        const int from = n * h / 6, to = n * (h + 1) / 6;
-        for (int i = from; i < to; ++i) {
-            if (i > from) out += ", ";
-            out += "{\"name\": \"종목" + std::to_string(i) + "\", \"code\": \"" + std::to_string(100000 + i) +
-                   "\", \"price\": 12345, \"rate\": 3.25, \"m_cap\": 5000, \"value\": 1234.5, \"r_s\": 3, \"v_s\": 2, "
-                   "\"t_s\": 5, \"zone\": \"" + (i % 3 ? "매매 영역" : "주력 영역") +
-                   "\", \"zone_color\": \"#818cf8\", \"size_class\": \"중소형\"}";
-        }
-        out += "]";
-    }
-    out += "}}";
-    return QByteArray::fromStdString(out);
-}
-
 peer::Response serve(const peer::Request& req) {
     peer::Response r;
     if (req.header("x-api-key") != "bench_key") {
@@ -74,7 +55,7 @@ peer::Response serve(const peer::Request& req) {
     } else if (req.path == "/m/edge_chart") {
         r.body = chart_reply(g_sizes->candles);
     } else if (req.path == "/timeline") {
-        r.body = timeline_reply(g_sizes->entries);
+        r.body = benchtl::timeline_reply(g_sizes->entries);
     } else {
         r.status = 404;
     }
@@ -143,12 +124,7 @@ int main(int argc, char** argv) {
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QTemporaryDir tmp;
-    qputenv("APPDATA", tmp.path().toUtf8());
-    qputenv("UBUNTU_API_KEY", "bench_key");
-    qputenv("UBUNTU_API_URL", server.base().toUtf8());
-    qputenv("AUTH_SERVER_URL", "");
-    qputenv("KIWOOM_SERVER_URL", "");
-    qputenv("BRIEFING_STATUS_URL", "");
+    benchwin::use_data_server_only(server.base(), "bench_key", tmp.path());
     Application app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     init_paths();

@@ -27,6 +27,7 @@
 
 #include "app/application.h"
 #include "app/config.h"
+#include "bench/timeline_sample.h"
 #include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
 
@@ -37,30 +38,6 @@ namespace {
 // The size the server answers with, shared with its process.
 std::atomic<int>* g_entries = nullptr;
 
-// A timeline of n entries over the six hours, each a stock of its own, with
-// every member of a captured live-list entry.
-QByteArray timeline_reply(int n) {
-    static const char* const hours[] = {"10:00", "11:00", "12:00", "13:00", "14:00", "15:00"};
-    std::string out = "{\"timeline\": {";
-    for (int h = 0; h < 6; ++h) {
-        if (h) out += ", ";
-        out += std::string("\"") + hours[h] + "\": [";
-        const int from = n * h / 6, to = n * (h + 1) / 6;
-        for (int i = from; i < to; ++i) {
-            if (i > from) out += ", ";
-            const bool major = i % 3 == 0;
-            out += "{\"name\": \"종목" + std::to_string(i) + "\", \"code\": \"" + std::to_string(100000 + i) +
-                   "\", \"price\": " + std::to_string(5000 + i % 90000) + ", \"rate\": " + std::to_string(i % 29) +
-                   ".25, \"m_cap\": " + std::to_string(3000 + i) + ", \"value\": " + std::to_string(500 + i % 9000) +
-                   ".5, \"r_s\": 3, \"v_s\": 2, \"t_s\": 5, \"zone\": \"" + (major ? "주력 영역" : "매매 영역") +
-                   "\", \"zone_color\": \"" + (major ? "#f87171" : "#818cf8") + "\", \"size_class\": \"중소형\"}";
-        }
-        out += "]";
-    }
-    out += "}}";
-    return QByteArray::fromStdString(out);
-}
-
 peer::Response serve(const peer::Request& req) {
     peer::Response r;
     if (req.path == "/timeline" && req.header("x-api-key") == "bench_key") {
@@ -68,7 +45,7 @@ peer::Response serve(const peer::Request& req) {
         static QByteArray body;
         const int n = g_entries->load();
         if (made_for != n) {  // one request at a time: the bench waits for each opening
-            body = timeline_reply(n);
+            body = benchtl::timeline_reply(n);
             made_for = n;
         }
         r.body = body;
@@ -122,17 +99,12 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) sizes.push_back(std::max(0, atoi(argv[i])));
     if (sizes.empty()) sizes = {1000, 10000};
     QTemporaryDir tmp;
-    qputenv("APPDATA", tmp.path().toUtf8());
-    qputenv("UBUNTU_API_KEY", "bench_key");
-    qputenv("AUTH_SERVER_URL", "");
-    qputenv("KIWOOM_SERVER_URL", "");
-    qputenv("BRIEFING_STATUS_URL", "");
+    benchwin::use_data_server_only(server.base(), "bench_key", tmp.path());
     Application app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     init_paths();
     int rc = 0;
     {
-        qputenv("UBUNTU_API_URL", server.base().toUtf8());
         TimedWindow w;
         w.show();
         if (!benchwin::wait_for([&] { return w._web_loaded_once; }, 20000)) {

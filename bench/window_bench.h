@@ -121,6 +121,18 @@ private:
     quint16 _port = 0;
 };
 
+// The settings of a run against one data server alone: its address and key,
+// no feed, no version document, no briefing; the data folder in `appdata`.
+// Call before the application object exists.
+inline void use_data_server_only(const QString& base, const QByteArray& key, const QString& appdata) {
+    qputenv("APPDATA", appdata.toUtf8());
+    qputenv("UBUNTU_API_URL", base.toUtf8());
+    qputenv("UBUNTU_API_KEY", key);
+    qputenv("AUTH_SERVER_URL", "");
+    qputenv("KIWOOM_SERVER_URL", "");
+    qputenv("BRIEFING_STATUS_URL", "");
+}
+
 // The resident memory of this process in MB ("VmRSS"; "VmHWM" for the peak).
 inline double resident_mb(const char* field = "VmRSS") {
     std::ifstream in("/proc/self/status");
