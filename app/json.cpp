@@ -1,10 +1,14 @@
 #include "app/json.h"
 
+#include "app/ceilings.h"
 #include "app/numtext.h"
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 namespace pelamir {
 
@@ -36,20 +40,159 @@ bool json_nesting_within(const char* data, size_t size, int limit) {
     return true;
 }
 
-bool json_parse(const std::string& bytes, Json* out, QString* error) {
+namespace {
+
+// Builds the document as the library's own parser does (a name given twice
+// keeps its first place and its last value), but finds the names of a large
+// object through an index: the ordered map alone looks each new name up
+// along all the names before it, so an object of n members would cost n²/2
+// comparisons (30,000 members took 1.4 s, a few hundred thousand minutes).
+class OrderedBuilder {
+public:
+    // Every array and object keeps at most `max_items` entries; the others
+    // are read past and counted.
+    explicit OrderedBuilder(Json& root, size_t max_items = static_cast<size_t>(-1))
+        : _root(root), _max(max_items) {}
+
+    size_t dropped() const { return _dropped; }
+
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool v) { return put(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return put(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return put(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return put(Json(v)); }
+    bool string(std::string& v) { return put(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) { return put(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& name) {
+        if (_skip) return true;
+        Level& o = _levels.back();
+        Members& m = members(*o.value);
+        if (!o.index && m.size() >= kIndexFrom) {
+            o.index = std::make_unique<std::unordered_map<std::string, size_t>>();
+            o.index->reserve(m.size() * 2);
+            for (size_t i = 0; i < m.size(); ++i) o.index->emplace(m[i].first, i);
+        }
+        if (o.index) {
+            auto [it, added] = o.index->emplace(name, m.size());
+            if (!added) {
+                _slot = &m[it->second].second;
+                return true;
+            }
+        } else {
+            for (auto& member : m) {
+                if (member.first == name) {
+                    _slot = &member.second;
+                    return true;
+                }
+            }
+        }
+        if (m.size() >= _max) {  // a new name beyond the ceiling: its value is read past
+            if (o.index) o.index->erase(name);
+            ++_dropped;
+            _slot = nullptr;
+            return true;
+        }
+        m.emplace_back(std::move(name), nullptr);
+        _slot = &m.back().second;
+        return true;
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+        throw ex;
+    }
+
+private:
+    using Members = std::vector<std::pair<const std::string, Json>>;
+    static constexpr size_t kIndexFrom = 16;
+    struct Level {
+        Json* value;
+        std::unique_ptr<std::unordered_map<std::string, size_t>> index;  // for a large object
+    };
+
+    static Members& members(Json& object) { return static_cast<Members&>(object.get_ref<Json::object_t&>()); }
+
+    // Where the next value goes: the root, the end of the open array, or the
+    // member named last. Containers are filled while their parent is left
+    // alone, so the pointers on the stack stay valid.
+    // Null for a value beyond the ceiling of its array, or of a name that was
+    // not kept.
+    Json* place(Json&& v) {
+        if (_levels.empty()) {
+            _root = std::move(v);
+            return &_root;
+        }
+        Json& top = *_levels.back().value;
+        if (top.is_array()) {
+            auto& a = top.get_ref<Json::array_t&>();
+            if (a.size() >= _max) {
+                ++_dropped;
+                return nullptr;
+            }
+            a.push_back(std::move(v));
+            return &a.back();
+        }
+        if (!_slot) return nullptr;
+        *_slot = std::move(v);
+        return _slot;
+    }
+    bool put(Json&& v) {
+        if (!_skip) place(std::move(v));
+        return true;
+    }
+    // A container that is not kept is read past with everything in it.
+    bool open(Json&& container) {
+        if (_skip) {
+            ++_skip;
+            return true;
+        }
+        Json* at = place(std::move(container));
+        if (!at) _skip = 1;
+        else _levels.push_back({at, nullptr});
+        return true;
+    }
+    bool close() {
+        if (_skip) --_skip;
+        else _levels.pop_back();
+        return true;
+    }
+
+    Json& _root;
+    const size_t _max;
+    std::vector<Level> _levels;
+    Json* _slot = nullptr;
+    size_t _skip = 0;     // depth inside a container that is read past
+    size_t _dropped = 0;  // entries not kept, at their own level
+};
+
+}  // namespace
+
+namespace {
+
+// The one reader behind json_parse and json_parse_within.
+bool parse_document(const char* data, size_t size, size_t max_items, size_t* dropped, Json* out, QString* error) {
     // nlohmann skips a byte-order mark silently; a document that starts with
     // one is not valid JSON text for us.
-    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-        static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+    if (size >= 3 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
+        static_cast<unsigned char>(data[2]) == 0xBF) {
         if (error) *error = QStringLiteral("byte-order mark");
         return false;
     }
-    if (!json_nesting_within(bytes.data(), bytes.size())) {
+    if (!json_nesting_within(data, size)) {
         if (error) *error = QStringLiteral("nested deeper than %1 levels").arg(kJsonMaxDepth);
         return false;
     }
     try {
-        *out = Json::parse(bytes);
+        Json doc;
+        OrderedBuilder builder(doc, max_items);
+        Json::sax_parse(data, data + size, &builder);
+        *dropped = builder.dropped();
+        *out = std::move(doc);
         return true;
     } catch (const std::exception& e) {
         if (error) *error = QString::fromUtf8(e.what());
@@ -57,8 +200,25 @@ bool json_parse(const std::string& bytes, Json* out, QString* error) {
     }
 }
 
+}  // namespace
+
+bool json_parse(const std::string& bytes, Json* out, QString* error) {
+    size_t dropped = 0;
+    return parse_document(bytes.data(), bytes.size(), static_cast<size_t>(-1), &dropped, out, error);
+}
+
 bool json_parse(const QByteArray& bytes, Json* out, QString* error) {
-    return json_parse(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), out, error);
+    size_t dropped = 0;
+    return parse_document(bytes.constData(), static_cast<size_t>(bytes.size()), static_cast<size_t>(-1), &dropped, out,
+                          error);
+}
+
+bool json_parse_within(const QByteArray& bytes, size_t max_items, ListCuts& cuts, Json* out, QString* error) {
+    size_t dropped = 0;
+    if (!parse_document(bytes.constData(), static_cast<size_t>(bytes.size()), max_items, &dropped, out, error))
+        return false;
+    if (dropped) cuts.dropped(dropped, max_items, "목록");
+    return true;
 }
 
 namespace {

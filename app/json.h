@@ -33,11 +33,19 @@ constexpr int kJsonWriteMaxDepth = 2 * kJsonMaxDepth;
 // the nesting.
 bool json_nesting_within(const char* data, size_t size, int limit = kJsonMaxDepth);
 
+class ListCuts;
+
 // Parse a whole UTF-8 document. A byte-order mark, invalid UTF-8, nesting
 // deeper than kJsonMaxDepth or any syntax error fails; `error` (optional)
 // receives a short reason.
 bool json_parse(const QByteArray& bytes, Json* out, QString* error = nullptr);
 bool json_parse(const std::string& bytes, Json* out, QString* error = nullptr);
+
+// The same for a reply whose lists have a ceiling: every array and object
+// keeps its first `max_items` elements or members, and the rest is read past
+// without being kept (a longer list costs no memory) and counted into `cuts`.
+bool json_parse_within(const QByteArray& bytes, size_t max_items, ListCuts& cuts, Json* out,
+                       QString* error = nullptr);
 
 // Throws std::length_error for a value nested deeper than kJsonWriteMaxDepth
 // (nothing the program reads or builds).

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/atomic_file.h"
+#include "app/ceilings.h"
 #include "app/text.h"
 
 namespace pelamir {
@@ -37,7 +38,7 @@ bool read_user_json(const QString& path, bool* exists, Json* doc, std::string* e
     return true;
 }
 
-bool user_object_file_replaceable(const QString& path, std::string* error) {
+bool user_object_file_replaceable(const QString& path, size_t ceiling, std::string* error) {
     bool exists = false;
     QByteArray text;
     if (!read_user_text(path, &exists, &text, error)) return false;
@@ -50,6 +51,10 @@ bool user_object_file_replaceable(const QString& path, std::string* error) {
     }
     if (!doc.is_object()) {
         if (error) *error = path.toStdString() + ": not a JSON object";
+        return false;
+    }
+    if (!within_file_ceiling(doc, ceiling, path)) {
+        if (error) *error = path.toStdString() + ": more than " + std::to_string(ceiling) + " entries";
         return false;
     }
     return true;

@@ -26,9 +26,10 @@ bool read_user_text(const QString& path, bool* exists, QByteArray* text, std::st
 bool read_user_json(const QString& path, bool* exists, Json* doc, std::string* error);
 
 // Whether a save may replace the file with a new JSON object: there is no
-// file, or it holds only white space, or it reads as one JSON object. Any
-// other file holds something the program could not read, which a save would
-// lose: false with the reason, and the file stays as it is.
-bool user_object_file_replaceable(const QString& path, std::string* error);
+// file, or it holds only white space, or it reads as one JSON object of at
+// most `ceiling` members. Any other file holds something the program could
+// not read, which a save would lose: false with the reason, and the file
+// stays as it is.
+bool user_object_file_replaceable(const QString& path, size_t ceiling, std::string* error);
 
 }  // namespace pelamir

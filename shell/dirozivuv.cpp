@@ -19,6 +19,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "app/debuglog.h"
 #include "app/guard.h"
@@ -86,6 +87,7 @@ QString journal_preload_script(const QString& dir) {
         std::string ignored;
         if (!read_user_json(dir + QStringLiteral("/journal.json"), &exists, &journal, &ignored)) return QString();
         if (!exists) journal = Json::object();
+        else if (!within_file_ceiling(journal, kMaxJournalDays, dir + QStringLiteral("/journal.json"))) return QString();
         std::string literal = json_quote(json_dump_kept(journal), true);
         return QStringLiteral("setTimeout(function(){if(typeof _jnlPreload==='function')_jnlPreload(") +
                QString::fromStdString(literal) + QStringLiteral(");},500)");
@@ -103,7 +105,7 @@ QString my_checked_script(const QString& path) {
         std::string text = trim(bytes.toStdString());
         if (text.empty()) return QString();
         Json v;
-        if (!json_parse(text, &v)) return QString();
+        if (!json_parse(text, &v) || !within_file_ceiling(v, kMaxPickRows, path)) return QString();
         return QStringLiteral("loadMyChecked(") + QString::fromStdString(json_dump(v, page_json_options())) +
                QStringLiteral(")");
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "shell/journal_file.h"
 
+#include "app/ceilings.h"
 #include "app/atomic_file.h"
 #include "app/user_file.h"
 
@@ -10,7 +11,9 @@ Json read_journal_for_page(const QString& path) {
         bool exists = false;
         Json journal;
         std::string ignored;
-        if (!read_user_json(path, &exists, &journal, &ignored) || !exists) return Json::object();
+        if (!read_user_json(path, &exists, &journal, &ignored) || !exists ||
+            !within_file_ceiling(journal, kMaxJournalDays, path))
+            return Json::object();
         return journal;
     } catch (...) {
         return Json::object();
@@ -46,6 +49,8 @@ bool save_journal_entry(const QString& path, const std::string& date, const std:
     if (!read_user_json(path, &exists, &journal, &why)) return fail(why + ", left as it is");
     if (!exists) journal = Json::object();
     else if (!journal.is_object()) return fail(path.toStdString() + ": not a JSON object, left as it is");
+    else if (!within_file_ceiling(journal, kMaxJournalDays, path))
+        return fail(path.toStdString() + ": more than " + std::to_string(kMaxJournalDays) + " days, left as it is");
     if (!journal.contains(date)) journal[date] = Json::object();
     Json& entry = journal[date];
     if (!entry.is_object()) return fail(path.toStdString() + ": the entry of " + date + " is not an object, left as it is");

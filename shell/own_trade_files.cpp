@@ -1,5 +1,6 @@
 #include "shell/own_trade_files.h"
 
+#include "app/ceilings.h"
 #include "app/atomic_file.h"
 #include "app/json.h"
 #include "app/user_file.h"
@@ -18,9 +19,15 @@ bool save_own_trade_file(const QString& path, const QString& data, std::string* 
         if (error) *error = "not a JSON object, " + path.toStdString() + " kept";
         return false;
     }
-    // The page's map came from the file; one that did not read would be lost.
+    // A map beyond the ceiling would not read back.
+    if (doc.size() > kMaxPickRows) {
+        if (error) *error = "more than " + std::to_string(kMaxPickRows) + " entries, " + path.toStdString() + " kept";
+        return false;
+    }
+    // The page's map came from the file; one that did not read (or was beyond
+    // the ceiling, which the page was given as empty) would be lost.
     std::string unread;
-    if (!user_object_file_replaceable(path, &unread)) {
+    if (!user_object_file_replaceable(path, kMaxPickRows, &unread)) {
         if (error) *error = unread + ", kept";
         return false;
     }
@@ -34,8 +41,10 @@ QString load_overrides_file(const QString& path) {
         std::string ignored;
         if (!read_user_text(path, &exists, &text, &ignored) || !exists) return QStringLiteral("{}");
         // The page parses what it gets: text nested past the bound is no
-        // JSON to hand it.
+        // JSON to hand it, and a map beyond the ceiling is given as none.
         if (!json_nesting_within(text.constData(), static_cast<size_t>(text.size()))) return QStringLiteral("{}");
+        if (Json doc; json_parse(text, &doc) && !within_file_ceiling(doc, kMaxPickRows, path))
+            return QStringLiteral("{}");
         return QString::fromUtf8(text);
     } catch (...) {
         return QStringLiteral("{}");
@@ -50,6 +59,9 @@ bool reset_override_in_file(const QString& path, const QString& key, std::string
         map = Json::object();
     } else if (!map.is_object()) {
         if (error) *error = path.toStdString() + ": not a JSON object";
+        return false;
+    } else if (!within_file_ceiling(map, kMaxPickRows, path)) {
+        if (error) *error = path.toStdString() + ": more than " + std::to_string(kMaxPickRows) + " entries, left as it is";
         return false;
     }
     map.erase(key.toStdString());

@@ -1,6 +1,7 @@
 #include "store/csv.h"
 
 #include "app/atomic_file.h"
+#include "app/ceilings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -118,6 +119,9 @@ namespace {
 
 const char BOM[] = "\xEF\xBB\xBF";
 
+// Files longer than this are counted as they are read.
+constexpr qint64 kCsvCountFromBytes = qint64(16) << 20;
+
 // Byte classes: what ends an unquoted cell and what stops a quoted one when
 // reading; what makes a cell need quotes, and what is not ASCII.
 enum : uint8_t { ENDS_CELL = 1, NEEDS_QUOTES = 2, NOT_ASCII = 4, STOPS_QUOTED = 8 };
@@ -232,11 +236,104 @@ private:
     size_t line_ = 0;
 };
 
+// Counts the rows the reader makes of a document (without its byte-order
+// mark), the header not counted, from its bytes in any number of pieces: the
+// same cells and line ends as Reader::next, without keeping a cell.
+class RowCounter {
+public:
+    void feed(const char* p, size_t n) {
+        const char* const end = p + n;
+        while (p != end) {
+            if (_quoted && !_quote) {  // inside a quoted cell: on to its next quote
+                p = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+                if (!p) return;
+                ++p;
+                _quote = true;
+                continue;
+            }
+            if (!_quoted && !_line_start && !_cell_start && !_cr) {  // inside a plain cell: on to its end
+                while (p != end && !(class_of(*p) & ENDS_CELL)) ++p;
+                if (p == end) return;
+            }
+            byte(*p++);
+        }
+    }
+    size_t rows() const { return _rows; }
+
+private:
+    void byte(char c) {
+        if (_cr) {  // the LF of a CR LF line end
+            _cr = false;
+            if (c == '\n') return;
+        }
+        if (_quoted) {
+            if (!_quote) {
+                _quote = c == '"';
+                return;  // line breaks and all belong to the cell
+            }
+            _quote = false;
+            if (c == '"') return;  // a doubled quote
+            _quoted = false;       // closed: what follows is plain
+        }
+        if (_line_start) {
+            if (c == '\r' || c == '\n') {  // an empty line: no row (the header still)
+                _header = false;
+                _cr = c == '\r';
+                return;
+            }
+            _line_start = false;
+            _cell_start = true;
+            if (_header) _header = false;
+            else ++_rows;
+        }
+        if (_cell_start) {
+            _cell_start = false;
+            if (c == '"') {
+                _quoted = true;
+                return;
+            }
+        }
+        if (c == ',') {
+            _cell_start = true;
+        } else if (c == '\r' || c == '\n') {
+            _line_start = true;
+            _cr = c == '\r';
+        }
+    }
+
+    size_t _rows = 0;
+    bool _header = true, _line_start = true, _cell_start = false, _quoted = false, _quote = false, _cr = false;
+};
+
+std::vector<CsvRow> parse_rows(std::string_view data, const std::vector<std::string>& columns, size_t max_rows);
+
 }  // namespace
 
-std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::string>& columns) {
-    if (data.substr(0, 3) == BOM) data.remove_prefix(3);
+struct CsvRowCount::Impl {
+    RowCounter count;
+};
+CsvRowCount::CsvRowCount() : _impl(std::make_unique<Impl>()) {}
+CsvRowCount::~CsvRowCount() = default;
+void CsvRowCount::feed(std::string_view piece) { _impl->count.feed(piece.data(), piece.size()); }
+size_t CsvRowCount::rows() const { return _impl->count.rows(); }
 
+std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::string>& columns, size_t max_rows) {
+    if (data.substr(0, 3) == BOM) data.remove_prefix(3);
+    // Counted first, so that a longer document is refused before a row of it
+    // is made.
+    if (max_rows != kCsvAnyRows) {
+        RowCounter count;
+        count.feed(data.data(), data.size());
+        if (count.rows() > max_rows) throw CsvTooLong("more than " + std::to_string(max_rows) + " rows");
+    }
+    return parse_rows(data, columns, max_rows);
+}
+
+namespace {
+
+// The rows of a document without its byte-order mark; the first row beyond
+// `max_rows` fails it.
+std::vector<CsvRow> parse_rows(std::string_view data, const std::vector<std::string>& columns, size_t max_rows) {
     Reader reader(data);
     std::vector<CsvRow> rows;
     std::vector<std::string> header;
@@ -275,11 +372,15 @@ std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::stri
             values.assign(width, std::string());
             for (size_t i = 0; i < cells && i < read.size(); ++i) values[slot[i]] = std::move(read[i]);
         }
+        if (rows.size() == max_rows)
+            throw CsvTooLong("more than " + std::to_string(max_rows) + " rows");
         rows.push_back(CsvRowAccess::make(names, std::move(values)));
         values = std::vector<std::string>();
     }
     return rows;
 }
+
+}  // namespace
 
 // ---- Writing ----
 
@@ -373,29 +474,57 @@ std::string format_csv(const std::vector<CsvRow>& rows, const std::vector<std::s
 
 // ---- Files ----
 
-std::vector<CsvRow> read_csv_file(const QString& path, const std::vector<std::string>& columns) {
+std::vector<CsvRow> read_csv_file(const QString& path, const std::vector<std::string>& columns, size_t max_rows) {
     QFileInfo info(path);
     if (!info.exists()) return {};
     if (info.isDir()) throw CsvError(path.toStdString() + ": is a folder");
+    // A file far longer than its ceiling of rows could fill is not even read.
+    if (max_rows != kCsvAnyRows && static_cast<quint64>(info.size()) > quint64(max_rows) * kCsvMaxRowBytes)
+        throw CsvTooLong(refuse_over_ceiling(path.toStdString(), max_rows));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CsvError(path.toStdString() + ": " + file.errorString().toStdString());
-    QByteArray bytes = file.readAll();
+    // A long file is read in pieces and counted as it comes, so that one
+    // beyond the ceiling is refused once its rows pass it, never held whole;
+    // a shorter one costs little even when its rows are too many, and the
+    // reader's own count refuses it.
+    const bool counted = max_rows != kCsvAnyRows && info.size() > kCsvCountFromBytes;
+    QByteArray bytes;
+    bytes.reserve(static_cast<int>(std::min<qint64>(info.size(), qint64(1) << 30)));
+    RowCounter count;
+    for (;;) {
+        const QByteArray piece = file.read(qint64(1) << 20);
+        if (piece.isEmpty()) break;
+        const int from = bytes.size();
+        bytes += piece;
+        if (!counted) continue;
+        int at = from;
+        if (from < 3 && bytes.size() >= 3 && bytes.startsWith(BOM)) at = 3;  // the mark is no text
+        if (at < bytes.size()) count.feed(bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
+        if (count.rows() > max_rows) throw CsvTooLong(refuse_over_ceiling(path.toStdString(), max_rows));
+    }
     if (file.error() != QFileDevice::NoError)
         throw CsvError(path.toStdString() + ": " + file.errorString().toStdString());
+    std::string_view data(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (data.substr(0, 3) == BOM) data.remove_prefix(3);
     try {
-        return parse_csv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), columns);
+        return parse_rows(data, columns, max_rows);
+    } catch (const CsvTooLong&) {
+        throw CsvTooLong(refuse_over_ceiling(path.toStdString(), max_rows));
     } catch (const CsvError& e) {
         throw CsvError(path.toStdString() + ": " + e.what());
     }
 }
 
 bool write_csv_file(const QString& path, const std::vector<CsvRow>& rows, const std::vector<std::string>& columns,
-                    std::string* error) {
+                    std::string* error, size_t max_rows) {
     auto fail = [&](const std::string& why) {
         if (error) *error = path.toStdString() + ": " + why;
         return false;
     };
+    if (rows.size() > max_rows)
+        return fail(std::to_string(rows.size()) + " rows, more than the " + std::to_string(max_rows) +
+                    " it would read back; the file is left as it was");
     std::string data;
     try {
         data = format_csv(rows, columns);

@@ -25,6 +25,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A failed load of a document with more rows (or a file with more bytes)
+// than its reader takes.
+class CsvTooLong : public CsvError {
+public:
+    using CsvError::CsvError;
+};
+
+// No ceiling on the rows.
+constexpr size_t kCsvAnyRows = static_cast<size_t>(-1);
+// The bytes a file may hold per row of its ceiling before it is not even read:
+// a real row is about 150.
+constexpr size_t kCsvMaxRowBytes = 1024;
+
 // One row: column name to text value (UTF-8), in the order the columns were
 // added. A row may lack columns; reading a missing column gives the empty text.
 // Rows read from one file share a single list of column names; a row that
@@ -73,22 +86,45 @@ private:
 // by position, missing cells empty, surplus cells dropped) and every name of
 // `columns` (empty when the header lacks it). Completely empty lines are
 // skipped. Fails as a whole (CsvError) on invalid UTF-8 or a quoted cell that
-// is never closed.
-std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::string>& columns);
+// is never closed, and (CsvTooLong) as soon as a row beyond `max_rows` shows,
+// so that a longer document costs no more than one at the ceiling.
+std::vector<CsvRow> parse_csv(std::string_view data, const std::vector<std::string>& columns,
+                              size_t max_rows = kCsvAnyRows);
 
 // The whole document: byte-order mark, header of `columns`, one line per row
 // with the row's values for `columns` only. Fails (CsvError) when a value is
 // not valid UTF-8, since such a file could never be read back.
 std::string format_csv(const std::vector<CsvRow>& rows, const std::vector<std::string>& columns);
 
+// The rows parse_csv makes of `data`, counted without keeping a cell, from its
+// bytes fed in any pieces (the byte-order mark left out).
+class CsvRowCount {
+public:
+    CsvRowCount();
+    ~CsvRowCount();
+    CsvRowCount(const CsvRowCount&) = delete;
+    CsvRowCount& operator=(const CsvRowCount&) = delete;
+    void feed(std::string_view piece);
+    size_t rows() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
 // parse_csv of the file at `path`; a missing file gives no rows and creates
-// nothing. Throws CsvError when the file cannot be read or parsed.
-std::vector<CsvRow> read_csv_file(const QString& path, const std::vector<std::string>& columns);
+// nothing. Throws CsvError when the file cannot be read or parsed, and
+// CsvTooLong (with one WARN line in the debug log) when it holds more than
+// `max_rows` rows or more than kCsvMaxRowBytes bytes for each of them: such a
+// file is never read in part, so no writer can save a part of it over it.
+std::vector<CsvRow> read_csv_file(const QString& path, const std::vector<std::string>& columns,
+                                  size_t max_rows = kCsvAnyRows);
 
 // Writes format_csv(rows) to `path` through a temporary file that replaces the
 // old one only once complete, so a failure leaves the old content whole.
+// More than `max_rows` rows are refused: the file would not read back.
 // Returns false with a description in `error` when anything fails.
 bool write_csv_file(const QString& path, const std::vector<CsvRow>& rows, const std::vector<std::string>& columns,
-                    std::string* error);
+                    std::string* error, size_t max_rows = kCsvAnyRows);
 
 }  // namespace pelamir

@@ -22,13 +22,15 @@ inline const std::vector<std::string> DS_CSV_HEADERS = {
 using DsRow = CsvRow;
 
 // Every row in file order; no rows when the file does not exist. Throws
-// CsvError when the file cannot be read, is not UTF-8 or is not CSV.
+// CsvError when the file cannot be read, is not UTF-8 or is not CSV, or holds
+// more than kMaxStrongRows rows (then nothing is rewritten from it).
 std::vector<DsRow> load_ds_csv();
 std::vector<DsRow> load_ds_csv(const QString& path);
 
 // Replaces the whole store with the header and `rows`. The old file stays
-// whole until the new one is complete. On failure prints
-// "당일강세 CSV 저장 오류: " with the reason and returns false.
+// whole until the new one is complete. More than kMaxStrongRows rows are not
+// written. On failure prints "당일강세 CSV 저장 오류: " with the reason and
+// returns false.
 [[nodiscard]] bool save_ds_csv(const std::vector<DsRow>& rows);
 [[nodiscard]] bool save_ds_csv(const std::vector<DsRow>& rows, const QString& path);
 

@@ -32,13 +32,15 @@ using PickRow = CsvRow;
 
 // Every row of the store in file order; no rows when the file does not exist
 // (nothing is created). Throws CsvError when the file cannot be read, is not
-// UTF-8 or is not CSV; then nothing is returned and the file is left alone.
+// UTF-8 or is not CSV, or holds more than kMaxPickRows rows; then nothing is
+// returned and the file is left alone (so no writer's cycle rewrites it).
 std::vector<PickRow> load_csv();
 std::vector<PickRow> load_csv(const QString& path);
 
 // Replaces the whole store with the header and `rows` (19 cells each, in
 // CSV_HEADERS order). The old file stays whole until the new one is complete.
-// On failure prints "CSV 저장 오류: " with the reason and returns false.
+// More than kMaxPickRows rows are not written. On failure prints
+// "CSV 저장 오류: " with the reason and returns false.
 [[nodiscard]] bool save_csv(const std::vector<PickRow>& rows);
 [[nodiscard]] bool save_csv(const std::vector<PickRow>& rows, const QString& path);
 

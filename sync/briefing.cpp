@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/ceilings.h"
 #include "app/numtext.h"
 #include "app/text.h"
 #include "store/scoring.h"
@@ -57,7 +58,9 @@ std::optional<Json> read_briefing_document(const HttpResult& reply) {
     if (!reply.ok()) return std::nullopt;
     if (!is_valid_utf8(reply.body.constData(), static_cast<size_t>(reply.body.size()))) return std::nullopt;
     Json doc;
-    if (!json_parse(reply.body, &doc) || !doc.is_object()) return std::nullopt;
+    // The zone lists are the longest of it.
+    ListCuts cuts("briefing_status.json");
+    if (!json_parse_within(reply.body, kMaxZoneStocks, cuts, &doc) || !doc.is_object()) return std::nullopt;
     return doc;
 }
 
@@ -123,6 +126,12 @@ std::optional<Json> monthly_result(const Json& reply, const QString& month) {
     const Json* records = member(reply, "records");
     int64_t total = 0, win = 0;
     const std::string prefix = month.toStdString();
+    if (records && records->is_array() && records->size() > kMaxPickRows) {
+        ListCuts cuts("/data");
+        cuts.dropped(records->size() - kMaxPickRows, kMaxPickRows, "records");
+        cuts.refuse();
+        return std::nullopt;
+    }
     if (records && records->is_array()) {
         for (const Json& r : *records) {
             if (!r.is_object()) return std::nullopt;

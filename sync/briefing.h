@@ -21,7 +21,8 @@ namespace pelamir {
 constexpr qint64 kBriefingDocMaxBody = qint64(4) << 20;
 
 // The document of a reply: a success status, strict UTF-8 and a JSON object
-// at the top; nothing otherwise.
+// at the top; nothing otherwise. Each of its lists keeps its first
+// kMaxZoneStocks entries (one WARN line).
 std::optional<Json> read_briefing_document(const HttpResult& reply);
 
 // ---- the badge ----------------------------------------------------------------
@@ -62,7 +63,8 @@ BriefingStatus briefing_status_from(const Json& doc);
 // with `month` ("YYYY-MM") and whose 최종승패 is "승" or "패". The rate is
 // win / total x 100 rounded half-even to one decimal, the integer 0 when
 // nothing was decided. Nothing when the reply cannot be counted (a record
-// that is not an object, or a 저장일 that is not a text).
+// that is not an object, or a 저장일 that is not a text, or more than
+// kMaxPickRows records).
 std::optional<Json> monthly_result(const Json& reply, const QString& month);
 
 // ---- the deck ---------------------------------------------------------------------

@@ -22,7 +22,7 @@ QString DataServerApi::build_url(const QString& base, const QString& path, const
 }
 
 ApiReply DataServerApi::get_from(const QString& base, const QString& key, const QString& path, const ApiQuery& query,
-                                 int timeout_ms) {
+                                 int timeout_ms, size_t max_items, ListCuts* cuts) {
     ApiReply r;
     QUrl url(build_url(base, path, query), QUrl::StrictMode);
     HttpResult http = http_get(url, {{QByteArray("x-api-key"), key.toUtf8()}}, timeout_ms);
@@ -42,7 +42,7 @@ ApiReply DataServerApi::get_from(const QString& base, const QString& key, const 
     }
     Json doc;
     QString why;
-    if (!json_parse(http.body, &doc, &why)) {
+    if (!(cuts ? json_parse_within(http.body, max_items, *cuts, &doc, &why) : json_parse(http.body, &doc, &why))) {
         r.kind = "JSONDecodeError";
         r.error = why.toStdString();
         return r;
@@ -57,10 +57,11 @@ ApiReply DataServerApi::get_from(const QString& base, const QString& key, const 
     return r;
 }
 
-ApiReply DataServerApi::get(const QString& path, const ApiQuery& query, int timeout_s) {
+ApiReply DataServerApi::get(const QString& path, const ApiQuery& query, int timeout_s, size_t max_items,
+                            ListCuts* cuts) {
     // Read afresh for every request: a changed setting counts from the next one.
     const ServerSettings s = load_settings();
-    return get_from(s.UBUNTU_API_URL, s.UBUNTU_API_KEY, path, query, timeout_s * 1000);
+    return get_from(s.UBUNTU_API_URL, s.UBUNTU_API_KEY, path, query, timeout_s * 1000, max_items, cuts);
 }
 
 }  // namespace pelamir

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/ceilings.h"
 #include "app/json.h"
 
 namespace pelamir {
@@ -25,9 +26,12 @@ using ApiQuery = std::optional<std::pair<QString, QString>>;
 class DataServerApi {
 public:
     // With UBUNTU_API_URL and UBUNTU_API_KEY as configured.
-    static ApiReply get(const QString& path, const ApiQuery& query, int timeout_s);
+    static ApiReply get(const QString& path, const ApiQuery& query, int timeout_s, size_t max_items = 0,
+                        ListCuts* cuts = nullptr);
+    // With `cuts`, every list of the reply keeps its first `max_items`
+    // entries and the rest is read past without being kept, counted there.
     static ApiReply get_from(const QString& base, const QString& key, const QString& path, const ApiQuery& query,
-                             int timeout_ms);
+                             int timeout_ms, size_t max_items = 0, ListCuts* cuts = nullptr);
     // base + path, then "?" name "=" the percent-encoded value.
     static QString build_url(const QString& base, const QString& path, const ApiQuery& query);
 };

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "app/print.h"
 #include "app/text.h"
@@ -162,6 +163,14 @@ MergeResult merge_reply_into_store(const ApiReply& reply, const QString& path, c
             m.message = QStringLiteral("Ubuntu 서버에 데이터 없음");
             return m;
         }
+        // A part of the server's records would make the clean-up drop the
+        // local rows of the days left out: a longer list is not merged at all.
+        if (records.size() > kMaxPickRows) {
+            ListCuts cuts("/data");
+            cuts.dropped(records.size() - kMaxPickRows, kMaxPickRows, "records");
+            cuts.refuse();
+            return failure("TooManyRecords");
+        }
         std::vector<PickRow> local = load_csv(path);
         std::vector<std::string> printed;
         const std::string today = today_given.empty()
@@ -191,8 +200,15 @@ MergeResult merge_reply_into_store(const ApiReply& reply, const QString& path, c
 }
 
 MergeResult fetch_close_data_from_ubuntu(int timeout_s) {
-    return merge_reply_into_store(DataServerApi::get(QStringLiteral("/data"), std::nullopt, timeout_s),
-                                  paths().CSV_FILE);
+    // Read past one record beyond the ceiling, so that a longer list costs no
+    // more and is still seen as too long.
+    ListCuts cuts("/data");
+    const ApiReply reply = DataServerApi::get(QStringLiteral("/data"), std::nullopt, timeout_s, kMaxPickRows + 1, &cuts);
+    if (cuts.any()) {
+        cuts.refuse();
+        return failure("TooManyRecords");
+    }
+    return merge_reply_into_store(reply, paths().CSV_FILE);
 }
 
 }  // namespace pelamir

@@ -39,7 +39,8 @@ MergeCounts merge_pick_records(const Json& records, std::vector<PickRow>& local,
                                const std::string& today);
 
 // The whole merge for an already fetched reply, against the store at `path`;
-// today is the local date unless given.
+// today is the local date unless given. More than kMaxPickRows records fail
+// the merge as a whole ("TooManyRecords"), the store untouched.
 MergeResult merge_reply_into_store(const ApiReply& reply, const QString& path, const std::string& today = {});
 
 // Fetches "/data" and merges it into the pick store. GUI thread; blocks.

@@ -1,8 +1,38 @@
 #include "sync/timeline_sync.h"
 
+#include "app/ceilings.h"
+
 namespace pelamir {
 
-TimelineRead read_timeline(const ApiReply& reply) {
+namespace {
+
+bool is_hour_key(const std::string& k) {
+    return k == "10:00" || k == "11:00" || k == "12:00" || k == "13:00" || k == "14:00" || k == "15:00";
+}
+
+}  // namespace
+
+void bound_timeline(Json& timeline, ListCuts& cuts) {
+    if (!timeline.is_object()) return;
+    if (timeline.size() > kMaxTimelineKeys) {
+        // The six hours stay wherever they stand; of the other keys, the first.
+        Json kept = Json::object();
+        size_t others = 0, dropped = 0;
+        for (auto it = timeline.begin(); it != timeline.end(); ++it) {
+            if (!is_hour_key(it.key()) && others++ >= kMaxTimelineKeys - 6) {
+                ++dropped;
+                continue;
+            }
+            kept.get_ref<Json::object_t&>().emplace_back(it.key(), std::move(it.value()));
+        }
+        if (dropped) cuts.dropped(dropped, kMaxTimelineKeys - 6, "시간대 밖의 키");
+        timeline = std::move(kept);
+    }
+    for (auto it = timeline.begin(); it != timeline.end(); ++it)
+        cuts.array(it.value(), kMaxZoneStocks, it.key() + " 목록");
+}
+
+TimelineRead read_timeline(const ApiReply& reply, ListCuts* cuts) {
     TimelineRead r;
     if (!reply.ok) {
         r.error = reply.error.empty() ? reply.kind : reply.kind + ": " + reply.error;
@@ -19,6 +49,8 @@ TimelineRead read_timeline(const ApiReply& reply) {
     }
     r.ok = true;
     r.timeline = *it;
+    ListCuts own("/timeline");
+    bound_timeline(r.timeline, cuts ? *cuts : own);
     return r;
 }
 

@@ -12,16 +12,25 @@
 
 namespace pelamir {
 
+class ListCuts;
+
+// A timeline cut to its ceilings: at most kMaxTimelineKeys keys (the six
+// hours kept wherever they stand, of the other keys the first ones) and
+// kMaxZoneStocks entries a list.
+void bound_timeline(Json& timeline, ListCuts& cuts);
+
 // One read of "/timeline". `timeline` is an object when ok: the reply's
-// member, or an empty object when it is missing or has a false value (null,
-// [], "", 0, false). A failed request, or a member that is anything else, is
-// a failure with `error` as the line to print.
+// member (within its ceilings, counted into `cuts` or one WARN line of its
+// own when it was cut), or an empty
+// object when it is missing or has a false value (null, [], "", 0, false). A
+// failed request, or a member that is anything else, is a failure with
+// `error` as the line to print.
 struct TimelineRead {
     bool ok = false;
     Json timeline = Json::object();
     std::string error;
 };
-TimelineRead read_timeline(const ApiReply& reply);
+TimelineRead read_timeline(const ApiReply& reply, ListCuts* cuts = nullptr);
 
 // The query of a history day's read: none for an empty date.
 ApiQuery timeline_query(const QString& date);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QUrl>
 
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "app/guard.h"
 #include "app/http.h"
@@ -59,9 +60,12 @@ void _show_briefing_popup_worker(DiroziVuv* win, const BriefingSources& src, Liv
     // The window may have gone while the document was read: no second wait.
     if (life.alive()) {
         try {
-            const ApiReply r = DataServerApi::get_from(src.api_base, src.api_key, QStringLiteral("/data"), std::nullopt, 8000);
+            ListCuts cuts("/data");
+            const ApiReply r = DataServerApi::get_from(src.api_base, src.api_key, QStringLiteral("/data"), std::nullopt,
+                                                       8000, kMaxPickRows + 1, &cuts);
             const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
-            if (r.ok)
+            if (cuts.any()) cuts.refuse();  // more records than the ceiling: the month stays at zeros
+            else if (r.ok)
                 if (std::optional<Json> m = monthly_result(r.object, month)) monthly = *m;
         } catch (...) {
             monthly = monthly_default();

@@ -2,6 +2,7 @@
 // data server.
 #include <QDate>
 
+#include "app/ceilings.h"
 #include "app/print.h"
 #include "feed/strong/ds_analysis.h"
 #include "shell/dirozivuv.h"
@@ -24,11 +25,16 @@ std::string failure_text(const ApiReply& r) {
 // happens: sessions replayed before it stay stored, and the redraw is skipped.
 void DiroziVuv::fetch_ds_data_from_ubuntu(int timeout) {
     try {
-        const ApiReply reply = DataServerApi::get(QStringLiteral("/ds_data"), std::nullopt, timeout);
+        // A day's stocks are the longest lists of the reply; a day holds at
+        // most kMaxDsSessions sessions.
+        ListCuts cuts("/ds_data");
+        const ApiReply reply =
+            DataServerApi::get(QStringLiteral("/ds_data"), std::nullopt, timeout, kMaxListedStocks, &cuts);
         if (!reply.ok) throw std::runtime_error(failure_text(reply));
         const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-        const auto sessions = ds_replay_sessions(reply.object, today);
+        auto sessions = ds_replay_sessions(reply.object, today);
         if (!sessions) return;
+        cuts.vector(*sessions, kMaxDsSessions, "세션");
         for (const auto& [name, stocks] : *sessions) {
             process_ds_data_from_ws(name, feed_stocks_from_json(stocks));
             print_line("당일강세 우분투 복원: " + name + " " + std::to_string(stocks.size()) + "개");

@@ -4,6 +4,7 @@
 // result to the GUI thread through a mailbox and a queued slot.
 #include <QMetaObject>
 
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "app/guard.h"
 #include "app/print.h"
@@ -25,8 +26,12 @@ struct ServerAccess {
         const ServerSettings s = load_settings();
         return {s.UBUNTU_API_URL, s.UBUNTU_API_KEY};
     }
+    // Lists beyond the ceiling of an hour are read past; one WARN line a reply.
     TimelineRead read(const ApiQuery& query, int timeout_ms) const {
-        return read_timeline(DataServerApi::get_from(base, key, QStringLiteral("/timeline"), query, timeout_ms));
+        ListCuts cuts("/timeline");
+        return read_timeline(
+            DataServerApi::get_from(base, key, QStringLiteral("/timeline"), query, timeout_ms, kMaxZoneStocks, &cuts),
+            &cuts);
     }
 };
 

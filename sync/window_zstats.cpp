@@ -2,6 +2,7 @@
 // GUI thread.
 #include <stdexcept>
 
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "app/print.h"
 #include "shell/dirozivuv.h"
@@ -18,7 +19,9 @@ void DiroziVuv::load_z_stats() {
     _sync_workers.start("DiroziVuv::load_z_stats", [this, base, key](Liveness& life) {
         bool handed = false;
         try {
-            ApiReply r = DataServerApi::get_from(base, key, QStringLiteral("/z_stats"), std::nullopt, 8000);
+            ListCuts cuts("/z_stats");  // the grades are the longest list of it
+            ApiReply r = DataServerApi::get_from(base, key, QStringLiteral("/z_stats"), std::nullopt, 8000, kMaxZGrades,
+                                                 &cuts);
             if (!r.ok) throw std::runtime_error(r.kind == "HTTPError" ? r.kind + " " + std::to_string(r.status) : r.kind);
             std::optional<std::string> script = z_stats_script(r.object);
             if (script) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/ceilings.h"
 #include "app/json.h"
 #include "app/numtext.h"
 #include "app/text.h"
@@ -231,7 +232,7 @@ std::optional<std::string> overrides_script(const QString& path) {
     std::string text = trim(bytes.toStdString());
     if (text.empty()) text = "{}";
     Json map;
-    if (!json_parse(text, &map) || !map.is_object()) return std::nullopt;
+    if (!json_parse(text, &map) || !map.is_object() || !within_file_ceiling(map, kMaxPickRows, path)) return std::nullopt;
     JsonWriteOptions o;
     o.script_safe = true;
     return "window._myOverrides = " + json_dump(map, o) + ";";

@@ -21,7 +21,7 @@ Json edge_chart_empty() {
     return r;
 }
 
-Json edge_chart_record(const Json& reply) {
+Json edge_chart_record(const Json& reply, ListCuts* cuts) {
     if (!reply.is_object()) return edge_chart_empty();
     auto found = reply.find("found");
     auto candles = reply.find("candles");
@@ -29,7 +29,14 @@ Json edge_chart_record(const Json& reply) {
         candles->empty())
         return edge_chart_empty();
     Json r = Json::object();
-    r["candles"] = *candles;
+    if (candles->size() > kMaxChartCandles) {
+        // Only what is kept is copied.
+        ListCuts own("/m/edge_chart");
+        (cuts ? *cuts : own).dropped(candles->size() - kMaxChartCandles, kMaxChartCandles, "candles");
+        r["candles"] = Json(candles->begin(), candles->begin() + static_cast<std::ptrdiff_t>(kMaxChartCandles));
+    } else {
+        r["candles"] = *candles;
+    }
     for (const char* k : {"prev_h", "prev_l", "prev_c"}) {
         auto it = reply.find(k);
         r[k] = it == reply.end() || it->is_null() ? Json(0) : *it;

@@ -2,6 +2,7 @@
 // server on a worker, the support-line chart asked of the feed.
 #include <stdexcept>
 
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "app/print.h"
 #include "feed/charts/edge_chart.h"
@@ -26,11 +27,13 @@ void DiroziVuv::request_min_chart(const QString& code) {
     _sync_workers.start("DiroziVuv::request_min_chart", [this, asked, base, key](Liveness& life) {
         Json rec;
         try {
+            // A longer chart is read past at its ceiling, so it costs no memory.
+            ListCuts cuts("/m/edge_chart");
             ApiReply r = DataServerApi::get_from(base, key, QStringLiteral("/m/edge_chart"),
                                                  ApiQuery{{QStringLiteral("code"), qs(clean_chart_code(asked))}},
-                                                 8000);
+                                                 8000, kMaxChartCandles, &cuts);
             if (!r.ok) throw std::runtime_error(failure_text(r));
-            rec = edge_chart_record(r.object);
+            rec = edge_chart_record(r.object, &cuts);
         } catch (const std::exception& e) {
             print_line(std::string("엣지 차트 우분투 조회 오류: ") + e.what());
             rec = edge_chart_empty();

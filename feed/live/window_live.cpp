@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/ceilings.h"
 #include "app/guard.h"
 #include "app/json.h"
 #include "app/print.h"
@@ -76,6 +77,7 @@ void DiroziVuv::_capture_timeline(int hour) {
         for (LiveStock& s : current_top_stocks.stocks())
             if (s.zone == "주력 영역" || s.zone == "매매 영역") stocks.push_back(std::move(s));
         if (stocks.empty()) return;
+        ListCuts("시간대 캡쳐 " + std::string(key)).vector(stocks, kMaxZoneStocks, std::string(key) + " 목록");
         const size_t n = stocks.size();
         std::string json;
         timeline_data.update([&](Timeline& t) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/ceilings.h"
 #include "feed/live/data_frame.h"
 
 namespace pelamir {
@@ -63,42 +64,58 @@ T as(element e) {
     return v;
 }
 
+// Every array and object of a message keeps at most this many entries when
+// it is taken as plain JSON; the rest is not converted, only counted.
+struct Ceiling {
+    size_t items = static_cast<size_t>(-1);
+    size_t dropped = 0;
+};
 // Members of an object in document order, as plain JSON. A name given twice
 // keeps its first place and its last value.
-Json to_json(element e);
+Json to_json(element e, Ceiling& c);
+Json to_json(element e) {
+    Ceiling none;
+    return to_json(e, none);
+}
 
-Json object_to_json(object o) {
+Json object_to_json(object o, Ceiling& c) {
     Json out = Json::object();
     auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(out.get_ref<Json::object_t&>());
     const size_t n = o.size();
-    if (n <= 16) {
-        for (auto kv : o) out[std::string(kv.key)] = to_json(kv.value);
+    if (n <= 16 && n <= c.items) {
+        for (auto kv : o) out[std::string(kv.key)] = to_json(kv.value, c);
         return out;
     }
     // Large objects (dates, codes) would make the ordered map's own look-up
     // quadratic; index the names while building.
-    members.reserve(n);
+    members.reserve(std::min(n, c.items));
     std::unordered_map<std::string_view, size_t> at;
-    at.reserve(n);
+    at.reserve(std::min(n, c.items));
     for (auto kv : o) {
         auto it = at.find(kv.key);
         if (it != at.end()) {
-            members[it->second].second = to_json(kv.value);
+            members[it->second].second = to_json(kv.value, c);
+        } else if (members.size() >= c.items) {
+            ++c.dropped;
         } else {
             at.emplace(kv.key, members.size());
-            members.emplace_back(std::string(kv.key), to_json(kv.value));
+            members.emplace_back(std::string(kv.key), to_json(kv.value, c));
         }
     }
     return out;
 }
 
-Json to_json(element e) {
+Json to_json(element e, Ceiling& c) {
     switch (e.type()) {
         case element_type::OBJECT:
-            return object_to_json(as<object>(e));
+            return object_to_json(as<object>(e), c);
         case element_type::ARRAY: {
             Json a = Json::array();
-            for (element x : as<simdjson::dom::array>(e)) a.push_back(to_json(x));
+            auto& items = a.get_ref<Json::array_t&>();
+            for (element x : as<simdjson::dom::array>(e)) {
+                if (items.size() >= c.items) ++c.dropped;
+                else items.push_back(to_json(x, c));
+            }
             return a;
         }
         case element_type::STRING:
@@ -306,6 +323,19 @@ std::string without_oversized_numbers(const char* data, size_t len) {
     return out;
 }
 
+// The whole message as plain JSON, every list within `items`; what went is
+// counted into `cuts`.
+Json whole_within(element doc, size_t items, ListCuts& cuts) {
+    Ceiling c;
+    c.items = items;
+    Json whole = to_json(doc, c);
+    cuts.dropped(c.dropped, items, "목록");
+    return whole;
+}
+
+// A message's stock list within a day's stocks.
+void bound_stocks(FeedStocks& stocks, ListCuts& cuts) { cuts.vector(stocks.stocks, kMaxListedStocks, "stocks"); }
+
 }  // namespace
 
 struct FeedDispatcher::Impl {
@@ -343,6 +373,8 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
     if (_impl->fast_data) {
         DataFrame frame;
         if (_impl->data_reader.read(data, len, &frame)) {
+            ListCuts cuts("data");
+            bound_stocks(*frame.stocks, cuts);
             hand_over_data(target, std::move(frame.stocks), frame.has_zone, std::move(frame.zone));
             return;
         }
@@ -360,8 +392,12 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
     if (!member(msg, "type", &type_el) || type_el.type() != element_type::STRING) return;
     const std::string_view type = as<std::string_view>(type_el);
 
+    // One WARN line for what the ceilings take from this message.
+    ListCuts cuts{std::string(type)};
     if (type == "data") {
-        FeedStocksPtr stocks = read_stocks(msg);
+        std::shared_ptr<FeedStocks> read = read_stocks(msg);
+        bound_stocks(*read, cuts);
+        FeedStocksPtr stocks = std::move(read);
         element zone_el;
         const bool has_zone = member(msg, "zone", &zone_el) && truthy(zone_el);
         hand_over_data(target, std::move(stocks), has_zone, has_zone ? to_json(zone_el) : Json());
@@ -375,28 +411,32 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
         DsSessionStocks s;
         if (session_el.type() == element_type::STRING) s.session = std::string(as<std::string_view>(session_el));
         else s.fault = "ds_data: \"session\" is not a text";
-        s.stocks = read_stocks(msg);
+        std::shared_ptr<FeedStocks> read = read_stocks(msg);
+        bound_stocks(*read, cuts);
+        s.stocks = std::move(read);
         // Beyond the bound of other names, such a session is not kept.
         target.hand_over([&](const FeedMailboxes& b) { b.ds->update([&](DsPending& p) { p.put(std::move(s)); }); },
                          {"_ws_ds_data_cb"});
     } else if (type == "price_result") {
-        Json whole = to_json(doc);
+        // No list of it is read; a chart's candles are the longest any price message has.
+        Json whole = whole_within(doc, kMaxChartCandles, cuts);
         target.hand_over([&](const FeedMailboxes& b) { b.price->put(std::move(whole)); }, {"_ws_price_cb"});
     } else if (type == "min_chart_result") {
         element req;
         const bool support = member(msg, "req_id", &req) && req.type() == element_type::STRING &&
                              as<std::string_view>(req) == "support_line";
-        Json whole = to_json(doc);
+        Json whole = whole_within(doc, kMaxChartCandles, cuts);
         if (support)
             target.hand_over([&](const FeedMailboxes& b) { b.support_line->put(std::move(whole)); },
                              {"_ws_support_line_cb"});
         else
             target.hand_over([&](const FeedMailboxes& b) { b.min_chart->put(std::move(whole)); }, {"_ws_min_chart_cb"});
     } else if (type == "today_stocks") {
-        Json whole = to_json(doc);
+        Json whole = whole_within(doc, kMaxListedStocks, cuts);
         target.hand_over([&](const FeedMailboxes& b) { b.today->put(std::move(whole)); }, {"_ws_today_cb"});
     } else if (type == "all_close_data") {
-        Json whole = to_json(doc);
+        // Every date the server holds: as many as the picks, at most.
+        Json whole = whole_within(doc, kMaxPickRows, cuts);
         target.hand_over([&](const FeedMailboxes& b) { b.all_close->put(std::move(whole)); }, {"_ws_all_close_cb"});
     } else if (type == "index_data") {
         Json data = member_or(msg, "data", Json::object());
@@ -440,10 +480,12 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
             {});
         if (alive && stored) target.hand_over(nullptr, {"_ws_theme_rate_cb"});
     } else if (type == "theme_ranking") {
-        Json list = member_or(msg, "theme_ranking", Json::array());
+        element ranking;
+        Json list = member(msg, "theme_ranking", &ranking) ? whole_within(ranking, kMaxThemes, cuts) : Json::array();
         target.hand_over([&](const FeedMailboxes& b) { b.theme->put(std::move(list)); }, {"_ws_theme_cb"});
     } else if (type == "ds_saved") {
-        Json whole = to_json(doc);
+        Json whole = whole_within(doc, kMaxListedStocks, cuts);
+        if (auto it = whole.find("sessions"); it != whole.end()) cuts.members(*it, kMaxDsSessions, "sessions");
         target.hand_over([&](const FeedMailboxes& b) { b.ds_saved->put(std::move(whole)); }, {"_ws_ds_saved_cb"});
     }
 }

@@ -19,11 +19,27 @@ function tlEl(tag, cls, text) {
 
 function _tlIsObject(v) { return v !== null && typeof v === 'object' && !Array.isArray(v); }
 
+// What the drawings read of a timeline is worked out once per timeline: the
+// page never changes one, and every delivery is a new object.
+var _tlReadCache = new WeakMap();
+function _tlRead(data) {
+  var c = _tlReadCache.get(data);
+  if (!c) {
+    c = {entries: {}, heat: null};
+    _tlReadCache.set(data, c);
+  }
+  return c;
+}
+
 // The readable entries of one hour: its list's objects, in order.
 function _tlEntries(data, hour) {
-  var list = _tlIsObject(data) && Object.prototype.hasOwnProperty.call(data, hour) ? data[hour] : null;
-  if (!Array.isArray(list)) return [];
-  return list.filter(_tlIsObject);
+  if (!_tlIsObject(data)) return [];
+  var c = _tlRead(data);
+  if (!Object.prototype.hasOwnProperty.call(c.entries, hour)) {
+    var list = Object.prototype.hasOwnProperty.call(data, hour) ? data[hour] : null;
+    c.entries[hour] = Array.isArray(list) ? list.filter(_tlIsObject) : [];
+  }
+  return c.entries[hour];
 }
 
 function _tlName(e) { return e.name === undefined || e.name === null ? '' : String(e.name); }
@@ -38,6 +54,109 @@ function _tlDayKey(s) {
   var m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(String(s === undefined || s === null ? '' : s));
   if (!m) return '';
   return m[1] + '-' + (m[2].length < 2 ? '0' : '') + m[2] + '-' + (m[3].length < 2 ? '0' : '') + m[3];
+}
+
+// ---- long lists ----------------------------------------------------------------
+
+// Lists longer than this are drawn a window at a time.
+var TL_WINDOW_FROM = 60;
+
+// The box a list scrolls in: the popup's scroll area holds both its lists
+// (the hour and the heat map); a list elsewhere scrolls in its own box.
+function _tlScrollView(box) {
+  return (box.closest && box.closest('.tl-scroll')) || box;
+}
+
+// Puts rows 0 to count-1, each made by row(i), into `box` after what it
+// holds. A short list is drawn whole. Of a longer one only the
+// rows in view and a screen's worth on either side stand in the box, between
+// two spacers that keep the height of the whole list, and the window follows
+// the scrolling and the box's size: a drawing costs one screen of rows,
+// whatever the length of the list.
+function _tlFillRows(box, count, row) {
+  _tlStopWindow(box);
+  if (count <= TL_WINDOW_FROM) {
+    var frag = document.createDocumentFragment();
+    for (var i = 0; i < count; i++) frag.appendChild(row(i));
+    box.appendChild(frag);
+    return;
+  }
+  var view = _tlScrollView(box);
+  var w = {box: box, view: view, count: count, row: row, top: tlEl('div'), bottom: tlEl('div'), from: 0, to: 0,
+           pitch: 0, width: -1, height: -1, frame: 0};
+  box.appendChild(w.top);
+  box.appendChild(w.bottom);
+  w.onScroll = function () { _tlShowWindow(w); };
+  view.addEventListener('scroll', w.onScroll);
+  // A box drawn while hidden is measured once it shows; a taller one shows
+  // more rows. The drawing waits for the next frame: measuring a box that was
+  // hidden changes its size, which an observer must not do itself.
+  if (typeof ResizeObserver === 'function') {
+    w.observer = new ResizeObserver(function () {
+      if (view.clientWidth === w.width && view.clientHeight === w.height) return;
+      w.width = view.clientWidth;
+      w.height = view.clientHeight;
+      if (w.frame) return;
+      w.frame = requestAnimationFrame(function () {
+        w.frame = 0;
+        if (box._tlWindow === w) _tlShowWindow(w);
+      });
+    });
+    w.observer.observe(view);
+  }
+  box._tlWindow = w;
+  _tlShowWindow(w);
+}
+
+function _tlStopWindow(box) {
+  var w = box._tlWindow;
+  if (!w) return;
+  w.view.removeEventListener('scroll', w.onScroll);
+  if (w.observer) w.observer.disconnect();
+  if (w.frame) cancelAnimationFrame(w.frame);
+  box._tlWindow = null;
+}
+
+// Rows from..to-1 between the spacers, the spacers as high as the rows they
+// stand for.
+function _tlSetWindow(w, from, to) {
+  while (w.top.nextSibling !== w.bottom) w.box.removeChild(w.top.nextSibling);
+  var frag = document.createDocumentFragment();
+  for (var i = from; i < to; i++) frag.appendChild(w.row(i));
+  w.box.insertBefore(frag, w.bottom);
+  w.from = from;
+  w.to = to;
+  w.top.style.height = (from * w.pitch) + 'px';
+  w.bottom.style.height = ((w.count - to) * w.pitch) + 'px';
+}
+
+// The distance from one row to the next, margins and all, from the first two
+// rows; then the list stands at its whole height. False while the box is
+// hidden: it holds the first rows until it shows.
+function _tlMeasure(w) {
+  _tlSetWindow(w, 0, 2);
+  var a = w.top.nextSibling, b = a.nextSibling;
+  var pitch = b.getBoundingClientRect().top - a.getBoundingClientRect().top;
+  if (!(pitch > 0)) {
+    _tlSetWindow(w, 0, Math.min(w.count, 40));
+    return false;
+  }
+  w.pitch = pitch;
+  w.bottom.style.height = ((w.count - 2) * pitch) + 'px';
+  w.to = 0;  // what shows is still to be drawn
+  return true;
+}
+
+function _tlShowWindow(w) {
+  var box = w.view;
+  if (!w.pitch && !_tlMeasure(w)) return;
+  var height = box.clientHeight;
+  var start = w.top.getBoundingClientRect().top - box.getBoundingClientRect().top - box.clientTop + box.scrollTop;
+  var first = Math.max(0, Math.floor((box.scrollTop - start) / w.pitch));
+  var last = Math.min(w.count, Math.max(first + 1, Math.ceil((box.scrollTop + height - start) / w.pitch)));
+  if (w.to > w.from && first >= w.from && last <= w.to) return;  // what shows is drawn already
+  var screen = Math.max(1, last - first);
+  _tlSetWindow(w, Math.max(0, first - screen), Math.min(w.count, last + screen));
 }
 
 function _tlToday() {
@@ -91,8 +210,15 @@ function openTimelinePopup() {
   }
   ov.classList.add('open');
   _tlActiveTab = '';
+  _tlScrollToTop();
   _renderTlTabs();
   _renderTlHeatmap();
+}
+
+// An opening and a chosen hour start at the top of the hour's list.
+function _tlScrollToTop() {
+  var sc = document.querySelector('#tlOverlay .tl-scroll');
+  if (sc) sc.scrollTop = 0;
 }
 
 // Only the close button closes the popup; the element stays for the next opening.
@@ -111,7 +237,10 @@ function _renderTlTabs() {
     var tab = tlEl('button', 'tl-tab' + (has ? '' : ' empty'), h);
     tab.setAttribute('data-hour', h);
     if (has) {
-      tab.addEventListener('click', function () { _renderTlBody(h); });
+      tab.addEventListener('click', function () {
+        _tlScrollToTop();
+        _renderTlBody(h);
+      });
       latest = h;
     }
     box.appendChild(tab);
@@ -123,6 +252,7 @@ function _renderTlTabs() {
   }
   var body = document.getElementById('tlBody');
   if (!body) return;
+  _tlStopWindow(body);
   body.textContent = '';
   var empty = tlEl('div', 'tl-empty');
   empty.appendChild(tlEl('div', '', '아직 캡쳐된 데이터가 없습니다'));
@@ -161,7 +291,10 @@ function _renderTlBody(hour) {
   hdr.appendChild(tlEl('span', 'tl-slot-cnt', '주력 ' + major + ' · 매매 ' + trade));
   frag.appendChild(hdr);
   if (!list.length) frag.appendChild(tlEl('div', 'tl-empty', '해당 시간 데이터 없음'));
-  list.forEach(function (e) {
+  box.textContent = '';
+  box.appendChild(frag);
+  _tlFillRows(box, list.length, function (i) {
+    var e = list[i];
     var kind = e.zone === TL_MAJOR ? 'major' : 'trade';
     var row = tlEl('div', 'tl-row ' + kind);
     row.appendChild(tlEl('span', 'tl-star ' + kind, '★'));
@@ -186,10 +319,8 @@ function _renderTlBody(hour) {
     var sc = tlEl('div', 'tl-item-val');
     sc.innerHTML = SC(e.t_s === undefined || e.t_s === null ? 0 : e.t_s);  // escaped by the formatter
     row.appendChild(_tlItem('총점', sc));
-    frag.appendChild(row);
+    return row;
   });
-  box.textContent = '';
-  box.appendChild(frag);
 }
 
 // ---- heat maps ----------------------------------------------------------------
@@ -206,6 +337,11 @@ var TL_HM_HISTORY = {
 // The names of a timeline, main-zone names first, each group in the order
 // of first appearance, with each name's zone per hour.
 function _tlHeatRows(data) {
+  var c = _tlRead(data);
+  if (!c.heat) c.heat = _tlHeatRowsOf(data);
+  return c.heat;
+}
+function _tlHeatRowsOf(data) {
   var rows = [], byName = new Map();
   _tlHours.forEach(function (h) {
     _tlEntries(data, h).forEach(function (e) {
@@ -224,6 +360,7 @@ function _tlHeatRows(data) {
 }
 
 function _tlDrawHeatmap(box, data, look) {
+  _tlStopWindow(box);
   box.textContent = '';
   var filled = _tlHours.filter(function (h) { return _tlEntries(data, h).length > 0; });
   if (!filled.length) {
@@ -239,7 +376,10 @@ function _tlDrawHeatmap(box, data, look) {
   hdr.appendChild(tlEl('div', look.hdrCell, ''));
   _tlHours.forEach(function (h) { hdr.appendChild(tlEl('div', look.hdrCell, h)); });
   frag.appendChild(hdr);
-  _tlHeatRows(data).forEach(function (r) {
+  box.appendChild(frag);
+  var rows = _tlHeatRows(data);
+  _tlFillRows(box, rows.length, function (i) {
+    var r = rows[i];
     var row = tlEl('div', look.row);
     var nm = tlEl('div', look.nm, '★ ' + r.name);
     nm.style.color = lookShade(r.zone === TL_MAJOR ? '#f87171' : '#818cf8');
@@ -250,9 +390,8 @@ function _tlDrawHeatmap(box, data, look) {
       var cls = z === TL_MAJOR ? 'mj' : z === TL_TRADE ? 'tr' : 'no';
       row.appendChild(tlEl('div', look.cell + ' ' + cls, cls === 'mj' ? '주력' : cls === 'tr' ? '매매' : ''));
     });
-    frag.appendChild(row);
+    return row;
   });
-  box.appendChild(frag);
 }
 
 function _renderTlHeatmap() {

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "app/ceilings.h"
 #include "app/json.h"
 #include "app/numtext.h"
 #include "app/text.h"
@@ -89,6 +90,70 @@ private slots:
         Json doc;
         QVERIFY(json_parse(QByteArray("{\"b\": 12, \"a\": 12.0, \"c\": [1, 2.5e3]}"), &doc));
         QCOMPARE(QString::fromStdString(json_dump(doc)), QString("{\"b\": 12, \"a\": 12.0, \"c\": [1, 2500.0]}"));
+    }
+
+    // The same document as the library's own parser builds, also for large
+    // objects (looked up through an index from 16 members on) and names given
+    // twice (first place, last value).
+    void parseSameAsTheLibrary_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        auto object_of = [](int n, const QByteArray& tail) {
+            QByteArray b = "{";
+            for (int i = 0; i < n; ++i) b += "\"k" + QByteArray::number(i) + "\": " + QByteArray::number(i) + ", ";
+            return b + tail + "}";
+        };
+        QTest::newRow("small, name twice") << QByteArray("{\"a\": 1, \"b\": [2], \"a\": {\"c\": 3}}");
+        QTest::newRow("large, early name again") << object_of(40, "\"k3\": \"again\", \"k39\": [1, {\"x\": 2}]");
+        QTest::newRow("index made at the 16th name") << object_of(16, "\"k0\": null");
+        QTest::newRow("large object inside arrays")
+            << "[[" + object_of(20, "\"k19\": 1.5") + ", " + object_of(2, "\"z\": true") + "], {}, []]";
+        QTest::newRow("objects nested in a large one")
+            << object_of(30, "\"n\": " + object_of(30, "\"k1\": -1") + ", \"k29\": \"\u00e9\"");
+        QTest::newRow("scalars") << QByteArray("[null, true, false, -5, 18446744073709551615, 1.5e300, 0.1, \"\"]");
+        QTest::newRow("a bare value") << QByteArray("  \"text\"  ");
+    }
+    void parseSameAsTheLibrary() {
+        QFETCH(QByteArray, bytes);
+        Json ours;
+        QVERIFY(json_parse(bytes, &ours));
+        const Json library = Json::parse(bytes.toStdString());
+        QCOMPARE(QString::fromStdString(json_dump(ours)), QString::fromStdString(json_dump(library)));
+        QVERIFY(ours == library);
+    }
+
+    // A reply read within a ceiling keeps the first entries of every array
+    // and object and reads past the rest, whatever it holds; a name already
+    // kept still takes its last value; what went is counted once.
+    void parseWithinACeiling_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("at the ceiling") << QByteArray("[1, 2, 3]") << "[1, 2, 3]" << 0;
+        QTest::newRow("an array beyond it") << QByteArray("[1, 2, 3, 4, 5]") << "[1, 2, 3]" << 2;
+        QTest::newRow("containers beyond it, nested")
+            << QByteArray(R"([[1], {"a": [2]}, 3, [[4, [5]]], {"b": {"c": [6]}}])") << R"([[1], {"a": [2]}, 3])" << 2;
+        QTest::newRow("members beyond it")
+            << QByteArray(R"({"a": 1, "b": 2, "c": 3, "d": [4], "a": 9, "e": {"f": 5}})") << R"({"a": 9, "b": 2, "c": 3})"
+            << 2;
+        QTest::newRow("every level")
+            << QByteArray(R"({"x": [1, 2, 3, 4], "y": {"p": 1, "q": 2, "r": 3, "s": 4}, "z": [], "w": 0})")
+            << R"({"x": [1, 2, 3], "y": {"p": 1, "q": 2, "r": 3}, "z": []})" << 3;
+        QString many = "{";
+        for (int i = 0; i < 20; ++i) many += QString("\"k%1\": %1, ").arg(i);
+        many += "\"k2\": \"again\", \"k19\": 0}";
+        QTest::newRow("a large object: a kept name again, a dropped one again")
+            << many.toUtf8() << R"({"k0": 0, "k1": 1, "k2": "again"})" << 18;
+    }
+    void parseWithinACeiling() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, kept);
+        QFETCH(int, dropped);
+        Json doc;
+        ListCuts cuts("test");
+        QVERIFY(json_parse_within(bytes, 3, cuts, &doc));
+        QCOMPARE(QString::fromStdString(json_dump(doc)), kept);
+        QCOMPARE(cuts.dropped_total(), size_t(dropped));
+        QVERIFY(!json_parse_within("[1, 2, 3, 4] x", 3, cuts, &doc));
     }
 
     void parseFailures_data() {

@@ -360,6 +360,97 @@ private slots:
         QCOMPARE(texts("#hiHeatmap > *"), (QStringList{"시간대별 흐름", "타임라인 데이터 없음"}));
     }
 
+    // A long hour list and long heat maps are drawn a window at a time: what
+    // shows and about a screen on either side, between spacers that keep the
+    // whole list's height; the window follows the scrolling, a list up to 60
+    // rows is drawn whole, and the counts are those of the whole list.
+    void longLists() {
+        auto hour = [](int n) {
+            QStringList entries;
+            for (int i = 0; i < n; ++i) entries << E(QString("n%1").arg(i), i % 4 ? TR : MJ);
+            return "[" + entries.join(", ") + "]";
+        };
+        // Drawn row names of a box, and whether they run on without a gap.
+        auto drawn = [this](const QString& box, const QString& nm) {
+            return js(QStringLiteral("[].map.call(document.querySelectorAll('#%1 .%2'),function(e){"
+                                     "return e.textContent.replace('★ ','');})").arg(box, nm))
+                .toStringList();
+        };
+        auto runs_on = [](const QStringList& names, const QStringList& order) {
+            const int at = order.indexOf(names.value(0));
+            return at >= 0 && order.mid(at, names.size()) == names;
+        };
+        auto scroll_to = [this](const QString& box, const QString& where) {
+            js(QStringLiteral("var b=document.getElementById('%1');b.scrollTop=%2;b.dispatchEvent(new Event('scroll'))")
+                   .arg(box, where));
+        };
+        // The popup's hour and heat map scroll together: `at` is a point of the
+        // hour's list (0 its top, 1 its end) brought to the middle of the view,
+        // or the view's end for the heat map.
+        auto scroll_popup = [this](const QString& where) {
+            js(QStringLiteral("var sc=document.querySelector('.tl-scroll'),r=tlBody.getBoundingClientRect();"
+                              "sc.scrollTop=%1;sc.dispatchEvent(new Event('scroll'))")
+                   .arg(where));
+        };
+        const QString bodyAt = QStringLiteral("r.top+(r.bottom-r.top)*%1-sc.getBoundingClientRect().top+sc.scrollTop-sc.clientHeight/2");
+
+        // Errors the engine reports to the page only (a resize loop among them).
+        js("window._pageErrors=[];window.addEventListener('error',function(e){_pageErrors.push(String(e.message))})");
+        open("{\"10:00\": " + hour(60) + ", \"11:00\": " + hour(1000) + "}");
+        QStringList order;
+        for (int i = 0; i < 1000; ++i) order << QString("n%1").arg(i);
+        QStringList rows = drawn("tlBody", "tl-nm");
+        QVERIFY2(rows.size() > 2 && rows.size() < 200, qPrintable(QString::number(rows.size())));
+        QCOMPARE(rows.first(), QString("n0"));
+        QVERIFY(runs_on(rows, order));
+        QCOMPARE(texts("#tlBody .tl-slot-cnt"), QStringList{"주력 250 · 매매 750"});
+        const double pitch = js("var r=document.querySelectorAll('#tlBody .tl-row');"
+                                "r[1].getBoundingClientRect().top-r[0].getBoundingClientRect().top").toDouble();
+        QVERIFY(pitch > 20);
+        QVERIFY(js("tlBody.scrollHeight").toDouble() >= 1000 * pitch);
+        scroll_popup(bodyAt.arg(1));
+        rows = drawn("tlBody", "tl-nm");
+        QCOMPARE(rows.last(), QString("n999"));
+        QVERIFY(runs_on(rows, order));
+        QVERIFY(rows.size() < 200);
+        // The last row stands where the whole list would put it.
+        QVERIFY(qAbs(js("var r=document.querySelectorAll('#tlBody .tl-row'),l=r[r.length-1];"
+                        "l.getBoundingClientRect().top-r[0].getBoundingClientRect().top").toDouble() -
+                     (rows.size() - 1) * pitch) < 1);
+        scroll_popup(bodyAt.arg(0.5));
+        rows = drawn("tlBody", "tl-nm");
+        QVERIFY(rows.contains("n500") && runs_on(rows, order));
+        // 60 rows: all of them.
+        js("document.querySelector('[data-hour=\"10:00\"]').click()");
+        QCOMPARE(drawn("tlBody", "tl-nm"), order.mid(0, 60));
+
+        // The heat map: main-zone names first, in their order, a window of them.
+        QStringList heat;
+        for (int i = 0; i < 1000; i += 4) heat << QString("n%1").arg(i);
+        for (int i = 0; i < 1000; ++i)
+            if (i % 4) heat << QString("n%1").arg(i);
+        rows = drawn("tlHeatmap", "tl-hm-nm");
+        QVERIFY(rows.size() < 200 && rows.first() == "n0" && runs_on(rows, heat));
+        scroll_popup("sc.scrollHeight");
+        rows = drawn("tlHeatmap", "tl-hm-nm");
+        QVERIFY(rows.last() == "n999" && runs_on(rows, heat));
+        QCOMPARE(heatRows("tlHeatmap", "tl-hm").last(), QString("★ n999 rgb(129, 140, 248) no: tr:매매 no: no: no: no:"));
+
+        // The history heat map, drawn while its tab is hidden, gets its window
+        // once the tab shows.
+        js(fixNow(2025, 6, 4));
+        js(history("2025-06-04"));
+        QCOMPARE(str("getComputedStyle(document.getElementById('p-일별 히스토리')).display"), QString("none"));
+        QVERIFY(!drawn("hiHeatmap", "hi-hm-nm").isEmpty());
+        js("document.querySelector('[data-t=\"일별 히스토리\"]').click()");
+        PageHarness::pause(300);
+        scroll_to("hiHeatmap", "hiHeatmap.scrollHeight");
+        rows = drawn("hiHeatmap", "hi-hm-nm");
+        QVERIFY(rows.size() < 400 && rows.last() == "n999" && runs_on(rows, heat));
+        PageHarness::pause(300);
+        QCOMPARE(js("_pageErrors").toStringList(), QStringList());
+    }
+
     // Today written loosely ("2025-6-4") is still today.
     void looseToday() {
         js(fixNow(2025, 6, 4));

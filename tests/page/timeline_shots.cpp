@@ -1,4 +1,5 @@
-// Grabs the timeline popup (with hours, and with none) and the history tab's
+// Grabs the timeline popup (with hours, with a long hour scrolled half-way,
+// and with none) and the history tab's
 // heat map (a day's own timeline, and the empty form) to PNG files for a look
 // by eye, dark and light.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/page/page_shots OUTDIR [timeline]
@@ -29,6 +30,19 @@ const char* kDay = u8R"({
             {"name": "알테오젠", "zone": "매매 영역", "rate": 3.3, "value": 1980.2, "t_s": 4}]
 })";
 
+// An hour of 400 stocks, drawn a window at a time.
+QString long_day() {
+    QStringList entries;
+    for (int i = 0; i < 400; ++i)
+        entries << QStringLiteral("{\"name\": \"종목%1\", \"zone\": \"%2\", \"rate\": %3, \"value\": %4, \"t_s\": %5}")
+                       .arg(i)
+                       .arg(i % 3 ? QString::fromUtf8("매매 영역") : QString::fromUtf8("주력 영역"))
+                       .arg(i % 30 * 0.5)
+                       .arg(500 + i * 7)
+                       .arg(2 + i % 5);
+    return "{\"14:00\": [" + entries.join(", ") + "]}";
+}
+
 }  // namespace
 
 static bool scene_timeline(PageHarness& h, const QString& out) {
@@ -42,6 +56,9 @@ static bool scene_timeline(PageHarness& h, const QString& out) {
         ok = shoot(h, out + "/timeline-popup-" + look + ".png") && ok;
         h.js("document.querySelector('[data-hour=\"11:00\"]').click()");
         ok = shoot(h, out + "/timeline-popup-11-" + look + ".png") && ok;
+        h.js("updateTimeline(" + long_day() + ");openTimelinePopup()");
+        h.js("var sc=document.querySelector('.tl-scroll');sc.scrollTop=tlBody.offsetHeight/2");
+        ok = shoot(h, out + "/timeline-popup-long-" + look + ".png") && ok;
         h.js("updateTimeline({});openTimelinePopup()");
         ok = shoot(h, out + "/timeline-popup-empty-" + look + ".png") && ok;
         h.js("closeTimelinePopup()");

@@ -7,9 +7,18 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "app/ceilings.h"
 #include "shell/journal_file.h"
 
 using namespace pelamir;
+
+// A JSON object of n members, {"k0": true, ...}: the smallest file that
+// holds n entries.
+static QByteArray map_of(size_t n) {
+    QByteArray b = "{";
+    for (size_t i = 0; i < n; ++i) b += (i ? ", \"k" : "\"k") + QByteArray::number(qulonglong(i)) + "\": true";
+    return b + "}";
+}
 
 class TestJournalFile : public QObject {
     Q_OBJECT
@@ -111,6 +120,7 @@ private slots:
         QTest::newRow("day is text") << QByteArray("{\"2025-03-14\": \"memo\"}");
         QTest::newRow("day is null") << QByteArray("{\"2025-03-14\": null}");
         QTest::newRow("day is a list") << QByteArray("{\"2025-03-14\": []}");
+        QTest::newRow("more days than the ceiling") << map_of(kMaxJournalDays + 1);
     }
     void unreadableFileIsKept() {
         QFETCH(QByteArray, before);
@@ -172,6 +182,7 @@ private slots:
         QTest::newRow("list sent as it is") << QByteArray("[1, 2]") << "[1, 2]";
         QTest::newRow("null sent as it is") << QByteArray("null") << "null";
         QTest::newRow("line ends of either kind") << QByteArray("{\r\n  \"a\": 1\n}") << "{\"a\": 1}";
+        QTest::newRow("more days than the ceiling") << map_of(kMaxJournalDays + 1) << "{}";
     }
     void readForThePage() {
         QFETCH(QByteArray, bytes);

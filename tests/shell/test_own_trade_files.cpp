@@ -9,6 +9,7 @@
 
 #include "shell/own_trade_files.h"
 #include "app/atomic_file.h"
+#include "app/ceilings.h"
 
 using namespace pelamir;
 
@@ -36,6 +37,14 @@ private:
 };
 
 }  // namespace
+
+// A JSON object of n members, {"k0": true, ...}: the smallest file that
+// holds n entries.
+static QByteArray map_of(size_t n) {
+    QByteArray b = "{";
+    for (size_t i = 0; i < n; ++i) b += (i ? ", \"k" : "\"k") + QByteArray::number(qulonglong(i)) + "\": true";
+    return b + "}";
+}
 
 class TestOwnTradeFiles : public QObject {
     Q_OBJECT
@@ -70,6 +79,31 @@ private slots:
         QVERIFY(save_own_trade_file(path(), "{}", &error));
         QCOMPARE(read(path()), QByteArray("{}"));
         QCOMPARE(folder(), QStringList{"f.json"});
+    }
+
+    // A check or override file of more entries than the ceiling reads as no
+    // map, so that the page, which then holds none of them, can replace it
+    // neither with its map nor by a reset; nor is a map of more entries
+    // written. At the ceiling everything works.
+    void mapsWithinTheirCeiling() {
+        const QByteArray over = map_of(kMaxPickRows + 1);
+        write(path(), over);
+        QCOMPARE(load_overrides_file(path()), QString("{}"));
+        std::string error;
+        QVERIFY(!save_own_trade_file(path(), "{\"a\": true}", &error));
+        QVERIFY2(QString::fromStdString(error).contains("kept"), error.c_str());
+        QVERIFY(!reset_override_in_file(path(), "k0", &error));
+        QCOMPARE(read(path()), over);
+        QVERIFY(!save_own_trade_file(path("g.json"), QString::fromUtf8(over), &error));
+        QCOMPARE(read(path("g.json")), QByteArray("<missing>"));
+
+        const QByteArray full = map_of(kMaxPickRows);
+        QVERIFY(QFile::remove(path()));
+        QVERIFY(save_own_trade_file(path(), QString::fromUtf8(full), &error));
+        QCOMPARE(load_overrides_file(path()).size(), full.size());
+        QVERIFY(reset_override_in_file(path(), "k0", &error));
+        QVERIFY(save_own_trade_file(path(), "{\"a\": true}", &error));
+        QCOMPARE(read(path()), QByteArray("{\"a\": true}"));
     }
 
     // Text that is not one JSON object never replaces the file.

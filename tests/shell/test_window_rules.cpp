@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "shell/dirozivuv.h"
 #include "shell/web_bridge.h"
@@ -98,6 +99,10 @@ private slots:
         write("journal.json", "\xEF\xBB\xBF{\"d\": 1}");
         QCOMPARE(journal_preload_script(tmp.path()),
                  QString("setTimeout(function(){if(typeof _jnlPreload==='function')_jnlPreload(\"{\\\"d\\\": 1}\");},500)"));
+        QByteArray days = "{";
+        for (size_t i = 0; i <= kMaxJournalDays; ++i) days += (i ? ", \"d" : "\"d") + QByteArray::number(qulonglong(i)) + "\": {}";
+        write("journal.json", days + "}");
+        QCOMPARE(journal_preload_script(tmp.path()), QString());
     }
 
     void checkedFile_data() {
@@ -114,6 +119,9 @@ private slots:
             << "loadMyChecked({\"2026-12-01|a|1\": true, \"2026-12-02|b|2\": 1})";
         QTest::newRow("not UTF-8") << QByteArray("{\"a\xff\":true}") << "";
         QTest::newRow("100,000 levels") << QByteArray("{\"a\":").repeated(100000) + "true" + QByteArray(100000, '}') << "";
+        QByteArray many = "{";
+        for (size_t i = 0; i <= kMaxPickRows; ++i) many += (i ? ", \"k" : "\"k") + QByteArray::number(qulonglong(i)) + "\": true";
+        QTest::newRow("more marks than the ceiling") << many + "}" << "";
     }
     void checkedFile() {
         QFETCH(QByteArray, content);

@@ -4,10 +4,13 @@
 #include <QProcess>
 #include <sys/mount.h>
 
+#include "app/ceilings.h"
 #include "app/debuglog.h"
 #include "store/ds_store.h"
 #include "store/pick_store.h"
+#include "store/scoring.h"
 #include "store_fixture.h"
+#include "tests/feed/feed_log.h"
 
 using namespace pelamir;
 using namespace storetest;
@@ -393,6 +396,94 @@ private slots:
             QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
         }
         remove_path(dir_->filePath("plain"));
+    }
+
+    // The row ceiling of a document: rows up to it read, the first one beyond
+    // it fails the whole read; blank lines are no rows.
+    void row_ceiling_data() {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<int>("ceiling");
+        QTest::addColumn<int>("read");  // -1: fails
+        QTest::newRow("at the ceiling") << QByteArray("a\r\nb\r\nc\r\n") << 3 << 3;
+        QTest::newRow("blank lines do not count") << QByteArray("a\r\n\r\nb\r\n\r\nc\r\n\r\n") << 3 << 3;
+        QTest::newRow("one beyond") << QByteArray("a\r\nb\r\nc\r\nd") << 3 << -1;
+        QTest::newRow("a line of commas is a row") << QByteArray("a\r\n,\r\n") << 1 << -1;
+        QTest::newRow("no rows under a ceiling of none") << QByteArray("\r\n") << 0 << 0;
+        QTest::newRow("one row over a ceiling of none") << QByteArray("a") << 0 << -1;
+        QTest::newRow("line breaks inside quotes") << QByteArray("\"a\r\nb\",c\r\n\"d\"\"\r\n\"\r\n") << 2 << 2;
+        QTest::newRow("line breaks inside quotes, one beyond") << QByteArray("\"a\r\nb\",c\r\n\"d\"\"\r\n\"\r\n") << 1 << -1;
+        QTest::newRow("quotes inside plain cells") << QByteArray("a\"b\r\nc\"d\r\n") << 2 << 2;
+        QTest::newRow("text after a closing quote") << QByteArray("\"a\"b\"\r\nc\r") << 2 << 2;
+        QTest::newRow("lone CR line ends") << QByteArray("a\rb\r\rc") << 3 << 3;
+    }
+    void row_ceiling() {
+        QFETCH(QByteArray, rows);
+        QFETCH(int, ceiling);
+        QFETCH(int, read);
+        const QByteArray doc = "c\r\n" + rows;
+        const std::string_view text(doc.constData(), static_cast<size_t>(doc.size()));
+        if (read < 0) {
+            QVERIFY_EXCEPTION_THROWN(parse_csv(text, {"c"}, static_cast<size_t>(ceiling)), CsvTooLong);
+        } else {
+            QCOMPARE(parse_csv(text, {"c"}, static_cast<size_t>(ceiling)).size(), size_t(read));
+        }
+    }
+
+    // A store with one row more than its ceiling is not read at all, with one
+    // WARN line; no writer's cycle can then replace it, and no save writes
+    // more rows than the ceiling. The smallest such file: one column, one
+    // letter a row.
+    void store_over_its_ceiling_data() {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<int>("row_bytes");  // with its line end
+        QTest::newRow("pick store") << QString("pick") << 3;
+        QTest::newRow("strong-stock store") << QString("ds") << 3;
+        // A file long enough to be counted as it is read.
+        QTest::newRow("pick store, 70 bytes a row") << QString("pick") << 70;
+    }
+    void store_over_its_ceiling() {
+        QFETCH(QString, store);
+        QFETCH(int, row_bytes);
+        const size_t ceiling = is_pick(store) ? kMaxPickRows : kMaxStrongRows;
+        QByteArray file = BOM + (is_pick(store) ? "저장일" : "날짜") + QByteArray("\r\n");
+        const QByteArray row = QByteArray(row_bytes - 2, 'd') + "\r\n";
+        file.reserve(file.size() + int(ceiling + 1) * row.size());
+        for (size_t i = 0; i <= ceiling; ++i) file += row;
+        write_bytes(store_file(store), file);
+        const ino_t before = inode(store_file(store));
+        set_debug_log_repeat_window(0);
+        clear_debug_log();
+        QVERIFY_EXCEPTION_THROWN(load(store), CsvTooLong);
+        debug_log_flush();
+        const QStringList log = debug_log_lines();
+        QCOMPARE(count_lines(log, "[WARN] 파일 한도 초과"), 1);
+        QVERIFY2(log.join('\n').contains(store_file(store)), qPrintable(log.join('\n')));
+        if (is_pick(store)) QVERIFY_EXCEPTION_THROWN((void)recalc_all_win_loss(), CsvError);
+        QCOMPARE(read_bytes(store_file(store)), file);
+        QCOMPARE(inode(store_file(store)), before);
+
+        // What a writer would save from it is refused as well.
+        const auto& columns = is_pick(store) ? CSV_HEADERS : DS_CSV_HEADERS;
+        if (row_bytes > 3) return;  // the saves are those of the rows above
+        std::vector<CsvRow> rows(ceiling + 1, row_of({columns.front()}, {{columns.front(), "d"}}));
+        StdoutCapture cap;
+        QVERIFY(!save(store, rows));
+        const QString out = cap.take();
+        QVERIFY2(out.startsWith(QString::fromUtf8(error_prefix(store))), qPrintable(out));
+        QCOMPARE(read_bytes(store_file(store)), file);
+        rows.pop_back();
+        QVERIFY(save(store, rows));
+        QCOMPARE(load(store).size(), ceiling);
+    }
+
+    // A file far longer than its ceiling could fill is refused before it is
+    // read (a sparse file costs no disk).
+    void store_far_too_long() {
+        write_bytes(paths().CSV_FILE, BOM + PICK_HEADER + "\r\n");
+        QFile f(paths().CSV_FILE);
+        QVERIFY(f.resize(qint64(kMaxPickRows) * kCsvMaxRowBytes + 1));
+        QVERIFY_EXCEPTION_THROWN(load_csv(), CsvTooLong);
+        QCOMPARE(f.size(), qint64(kMaxPickRows) * kCsvMaxRowBytes + 1);
     }
 
     // Rows of one load share their column names: changing the columns of one

@@ -3,6 +3,7 @@
 // slide sets, and the generated page's escaping.
 #include <QtTest>
 
+#include "app/ceilings.h"
 #include "sync/briefing.h"
 
 using namespace pelamir;
@@ -67,6 +68,16 @@ private slots:
         QCOMPARE(briefing_ua_script_for(ok(body), false).value_or(QString()), later);
     }
 
+    // The document's lists keep their first kMaxZoneStocks entries.
+    void documentListsWithinTheirCeiling() {
+        QByteArray major = "[";
+        for (size_t i = 0; i <= kMaxZoneStocks; ++i) major += i ? ", \"s\"" : "\"first\"";
+        const std::optional<Json> doc = read_briefing_document(ok(R"({"updated_at": "t", "major": )" + major + "]}"));
+        QVERIFY(doc);
+        QCOMPARE((*doc)["major"].size(), kMaxZoneStocks);
+        QCOMPARE((*doc)["major"][0].get<std::string>(), std::string("first"));
+    }
+
     void failedReplyHandsNothing() {
         HttpResult r = ok(R"({"updated_at": "t"})");
         r.kind = HttpResult::Status;
@@ -123,6 +134,12 @@ private slots:
         QTest::newRow("missing day and mark are skipped")
             << J("{'records': [{'최종승패': '승'}, {'저장일': '2026-03-02'}, {'저장일': '2026-03-02', '최종승패': 1}]}")
             << R"({"total": 0, "win": 0, "loss": 0, "rate": 0})";
+        // More records than the store's ceiling are not counted at all.
+        Json many = Json::array();
+        for (size_t i = 0; i <= kMaxPickRows; ++i) many.push_back(Json::object());
+        QTest::newRow("more records than the ceiling") << Json{{"records", many}} << "";
+        many.erase(many.begin());
+        QTest::newRow("records at the ceiling") << Json{{"records", many}} << R"({"total": 0, "win": 0, "loss": 0, "rate": 0})";
     }
     void monthFigures() {
         QFETCH(Json, reply);

@@ -196,6 +196,24 @@ private slots:
         QVERIFY2(grownMiB < 160, qPrintable(QString("peak grew by %1 MiB").arg(grownMiB)));
     }
 
+    // A reply read within a ceiling: every list keeps its first entries and
+    // the rest is counted; without one, the reply is read whole.
+    void listsWithinACeiling() {
+        ServerThread server([](const peer::Request&) {
+            peer::Response r;
+            r.body = R"({"records": [1, 2, 3, 4, 5, 6], "by_day": {"a": [7, 8, 9, 10], "b": 2, "c": 3, "d": 4}})";
+            return r;
+        });
+        ListCuts cuts("/data");
+        ApiReply reply = DataServerApi::get_from(server.base(), "k", "/data", std::nullopt, 2000, 3, &cuts);
+        QVERIFY(reply.ok);
+        QCOMPARE(QString::fromStdString(json_dump(reply.object)),
+                 QString(R"({"records": [1, 2, 3], "by_day": {"a": [7, 8, 9], "b": 2, "c": 3}})"));
+        QCOMPARE(cuts.dropped_total(), size_t(3 + 1 + 1));
+        reply = DataServerApi::get_from(server.base(), "k", "/data", std::nullopt, 2000);
+        QCOMPARE(reply.object["records"].size(), size_t(6));
+    }
+
     // A server that sends a byte just often enough never trips the time-out
     // per wait; the exchange still ends after three time-outs in all.
     void trickleEndsWithinTheOverallLimit() {

@@ -2,8 +2,12 @@
 // dropped for a wrong code or a date clean-up; number texts; white space.
 #include <QtTest>
 
+#include "app/ceilings.h"
+#include "app/config.h"
 #include "store/pick_store.h"
 #include "sync/pick_merge.h"
+#include "tests/feed/feed_log.h"
+#include "tests/peers/server_thread.h"
 
 using namespace pelamir;
 
@@ -159,6 +163,65 @@ private slots:
         m = merge_reply_into_store(reply_of(R"({"records": [{"저장일": "2026-12-18", "종목코드": "1"}]})"), store());
         QVERIFY(m.failed);
         QCOMPARE(bytes(), QByteArray("\xef\xbb\xbf\xe0\xff,x\r\n"));
+    }
+
+    // More server records than the store's ceiling are not merged at all (a
+    // part would make the clean-up drop the local rows of the days left out):
+    // the merge fails, the store stays byte for byte, one WARN line. At the
+    // ceiling the merge runs. The smallest such reply: empty records.
+    void tooManyRecords() {
+        QVERIFY(save_csv(rows_of(R"([{"저장일": "2026-12-18", "종목코드": "1", "종목명": "가"}])"), store()));
+        const QByteArray before = bytes();
+        auto records = [](size_t n) {
+            std::string body = R"({"records": [)";
+            for (size_t i = 0; i < n; ++i) body += i ? ",{}" : "{}";
+            return QByteArray::fromStdString(body + "]}");
+        };
+        clear_debug_log();
+        MergeResult m = merge_reply_into_store(reply_of(records(kMaxPickRows + 1)), store(), "2026-12-22");
+        QVERIFY(m.failed);
+        QCOMPARE(m.message, QString::fromUtf8("Ubuntu 연결 실패 (TooManyRecords) — 로컬 데이터로 실행"));
+        QCOMPARE(bytes(), before);
+        debug_log_flush();
+        QCOMPARE(count_lines(debug_log_lines(), "[WARN] 목록 한도 초과 (/data)"), 1);
+        m = merge_reply_into_store(reply_of(records(kMaxPickRows)), store(), "2026-12-22");
+        QVERIFY(!m.failed);
+        QCOMPARE(m.message, QString::fromUtf8("최신 상태"));
+
+        // Fetched, the reply is read past one record beyond the ceiling.
+        ServerThread server([&](const peer::Request&) {
+            peer::Response r;
+            r.body = records(kMaxPickRows + 5);
+            return r;
+        });
+        qputenv("APPDATA", tmp.path().toUtf8());
+        qputenv("UBUNTU_API_URL", server.base().toUtf8());
+        init_paths();
+        QVERIFY(save_csv(rows_of(R"([{"저장일": "2026-12-18", "종목코드": "1", "종목명": "가"}])"), paths().CSV_FILE));
+        auto stored = [] {
+            QFile f(paths().CSV_FILE);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray kept = stored();
+        QVERIFY(!kept.isEmpty());
+        m = fetch_close_data_from_ubuntu(8);
+        QVERIFY(m.failed);
+        QCOMPARE(m.message, QString::fromUtf8("Ubuntu 연결 실패 (TooManyRecords) — 로컬 데이터로 실행"));
+        QCOMPARE(stored(), kept);
+    }
+
+    // A store over its ceiling is not read, so the merge leaves it whole.
+    void storeOverItsCeiling() {
+        QByteArray file = "\xEF\xBB\xBF저장일\r\n";
+        for (size_t i = 0; i <= kMaxPickRows; ++i) file += "d\r\n";
+        QFile f(store());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+        f.close();
+        MergeResult m = merge_reply_into_store(reply_of(R"({"records": [{"저장일": "2026-12-18", "종목코드": "1"}]})"), store());
+        QVERIFY(m.failed);
+        QCOMPARE(m.message, QString::fromUtf8("Ubuntu 연결 실패 (CsvError) — 로컬 데이터로 실행"));
+        QCOMPARE(bytes(), file);
     }
 
     // A merge whose result cannot be written is reported as a failure.

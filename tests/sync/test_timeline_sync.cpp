@@ -3,8 +3,10 @@
 // the server's hours, and the exact scripts that carry them.
 #include <QtTest>
 
+#include "app/ceilings.h"
 #include "app/json.h"
 #include "sync/timeline_sync.h"
+#include "tests/feed/feed_log.h"
 
 using namespace pelamir;
 
@@ -99,6 +101,40 @@ private slots:
         QCOMPARE(r.ok, ok);
         QCOMPARE(QString::fromStdString(json_dump_kept(r.timeline)), timeline);
         QCOMPARE(QString::fromStdString(r.error), error);
+    }
+
+    // A reply's timeline within its ceilings: kMaxZoneStocks entries a list,
+    // kMaxTimelineKeys keys with the six hours kept wherever they stand; one
+    // WARN line for the whole reply.
+    void readTimelineCeilings() {
+        std::string body = R"({"timeline": {)";
+        for (size_t i = 0; i < kMaxTimelineKeys; ++i) body += "\"k" + std::to_string(i) + "\": [], ";
+        body += R"("10:00": [)";
+        for (size_t i = 0; i <= kMaxZoneStocks; ++i) body += (i ? ", " : "") + std::to_string(i);
+        body += R"(], "15:00": [1, 2]}})";
+        clear_debug_log();
+        const TimelineRead r = read_timeline(ok_reply(body.c_str()));
+        QVERIFY(r.ok);
+        QCOMPARE(r.timeline.size(), kMaxTimelineKeys - 6 + 2);  // of the other keys, room is left for all six hours
+        QCOMPARE(r.timeline.begin().key(), std::string("k0"));
+        QVERIFY(r.timeline.contains("k" + std::to_string(kMaxTimelineKeys - 7)));
+        QVERIFY(!r.timeline.contains("k" + std::to_string(kMaxTimelineKeys - 6)));
+        QCOMPARE(r.timeline["10:00"].size(), kMaxZoneStocks);
+        QCOMPARE(r.timeline["10:00"].back().get<size_t>(), kMaxZoneStocks - 1);
+        QCOMPARE(r.timeline["15:00"].size(), size_t(2));
+        debug_log_flush();
+        const QStringList log = debug_log_lines();
+        QCOMPARE(count_lines(log, "[WARN] 목록 한도 초과 (/timeline)"), 1);
+        QVERIFY2(log.join('\n').contains(QString("항목 %1개 버림 (목록 2개)").arg(6 + 1)), qPrintable(log.join('\n')));
+
+        // At the ceilings nothing goes and nothing is logged.
+        clear_debug_log();
+        std::string full = R"({"timeline": {"10:00": [)";
+        for (size_t i = 0; i < kMaxZoneStocks; ++i) full += (i ? ", " : "") + std::to_string(i);
+        full += "]}}";
+        QCOMPARE(read_timeline(ok_reply(full.c_str())).timeline["10:00"].size(), kMaxZoneStocks);
+        debug_log_flush();
+        QCOMPARE(debug_log_lines(), QStringList());
     }
 
     void failedRequestNamesKindAndReason() {

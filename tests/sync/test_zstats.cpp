@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/application.h"
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "shell/dirozivuv.h"
 #include "sync/z_stats.h"
@@ -119,6 +120,15 @@ private slots:
                                       << QString::fromUtf8("Z통계 로드 오류: HTTPError 500\n");
         QTest::newRow("not JSON") << QByteArray("<html>") << 200 << ""
                                   << QString::fromUtf8("Z통계 로드 오류: JSONDecodeError\n");
+        // The grades keep their first kMaxZGrades.
+        QByteArray many, kept;
+        for (size_t i = 0; i <= kMaxZGrades; ++i) {
+            const QByteArray g = (i ? ", \"" : "\"") + QByteArray::number(int(i)) + "\": {}";
+            many += g;
+            if (i < kMaxZGrades) kept += g;
+        }
+        QTest::newRow("grades beyond the ceiling") << R"({"status": "ok", "stats": {)" + many + "}}" << 200
+                                                   << "window._zStats={" + QString(kept) + "};" + kRedraw << "";
     }
     void throughTheWindow() {
         QFETCH(QByteArray, body);

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/ceilings.h"
 #include "app/json.h"
 #include "tests/store/store_fixture.h"
 #include "views/profit_view.h"
@@ -176,6 +177,9 @@ private slots:
         QTest::newRow("byte-order mark: the text after it")
             << QByteArray("\xEF\xBB\xBF{\"k\":{\"avgPrice\":\"5\"}}") << "window._myOverrides = {\"k\": {\"avgPrice\": \"5\"}};";
         QTest::newRow("100,000 levels") << QByteArray(100000, '[') + QByteArray(100000, ']') << "";
+        QByteArray many = "{";
+        for (size_t i = 0; i <= kMaxPickRows; ++i) many += (i ? ", \"k" : "\"k") + QByteArray::number(qulonglong(i)) + "\": {}";
+        QTest::newRow("more entries than the ceiling") << many + "}" << "";
         QTest::newRow("not UTF-8") << QByteArray("{\"\xff\": 1}") << "";
     }
     void overrides() {

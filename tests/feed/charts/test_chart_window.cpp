@@ -5,11 +5,13 @@
 #include <mutex>
 
 #include "app/application.h"
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "feed/charts/edge_chart.h"
 #include "feed/wire/feed_protocol.h"
 #include "shell/dirozivuv.h"
 #include "shell/web_bridge.h"
+#include "tests/feed/feed_log.h"
 #include "tests/peers/engine_main.h"
 #include "tests/peers/server_thread.h"
 #include "tests/store/store_fixture.h"
@@ -46,6 +48,11 @@ peer::Response serve(const peer::Request& req) {
         r.body = "[1, 2]";
     } else if (code == "NONE") {
         r.body = R"({"found": false, "candles": [{"o": 1}], "prev_h": 5})";
+    } else if (code == "LONG") {  // one candle beyond the ceiling, each naming its place
+        std::string body = R"({"found": true, "prev_h": 105, "prev_l": 98, "candles": [)";
+        for (size_t i = 0; i <= kMaxChartCandles; ++i)
+            body += (i ? ", " : "") + std::string(R"({"c": )") + std::to_string(i) + "}";
+        r.body = QByteArray::fromStdString(body + "]}");
     } else if (code == "NOPREV") {
         r.body = R"({"found": true, "candles": [{"o": 1, "h": 2, "l": 1, "c": 2}], "prev_h": null})";
     } else {
@@ -152,6 +159,25 @@ private slots:
         const bool failed = code == "FAIL" || code == "ARRAY";
         QCOMPARE(printed.startsWith(QString::fromUtf8("엣지 차트 우분투 조회 오류: ")), failed);
         if (code == "FAIL") QCOMPARE(printed, QString::fromUtf8("엣지 차트 우분투 조회 오류: HTTPError 500\n"));
+    }
+
+    // A chart keeps its first kMaxChartCandles candles, read past the rest;
+    // the page gets those and the log one line.
+    void candlesWithinTheirCeiling() {
+        Window w;
+        clear_debug_log();
+        w.request_min_chart("LONG");
+        QTRY_COMPARE_WITH_TIMEOUT(w.charts().size(), 1, 10000);
+        Json page;
+        QVERIFY(json_parse(w.charts().first().toStdString(), &page));
+        QCOMPARE(page["candles"].size(), kMaxChartCandles);
+        QCOMPARE(page["candles"].back()["c"].get<size_t>(), kMaxChartCandles - 1);
+        debug_log_flush();
+        QCOMPARE(count_lines(debug_log_lines(), "[WARN] 목록 한도 초과 (/m/edge_chart)"), 1);
+        // The record alone cuts as well.
+        Json reply = Json::parse(R"({"found": true, "candles": []})");
+        for (size_t i = 0; i <= kMaxChartCandles; ++i) reply["candles"].push_back(i);
+        QCOMPARE(edge_chart_record(reply)["candles"].size(), kMaxChartCandles);
     }
 
     void connectionDropped() {

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include "app/application.h"
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "shell/dirozivuv.h"
+#include "tests/feed/feed_log.h"
 #include "tests/peers/engine_main.h"
 
 using namespace pelamir;
@@ -71,6 +73,23 @@ private slots:
         w.update_clock_at(at(13, 1, 0));
         QVERIFY(w.timeline_data.get_or(Timeline{}).empty());
         QVERIFY(timelineScripts(w).isEmpty());
+    }
+
+    // An hour keeps at most kMaxZoneStocks stocks, the first ones; the cut is
+    // logged once.
+    void anHourWithinItsCeiling() {
+        Window w;
+        std::vector<LiveStock> many(kMaxZoneStocks + 1, in("x", "매매 영역"));
+        many.front().name = "first";
+        many[kMaxZoneStocks - 1].name = "last kept";
+        w.current_top_stocks = many;
+        clear_debug_log();
+        w.update_clock_at(at(14, 0, 0));
+        const Timeline t = w.timeline_data.get_or(Timeline{});
+        QCOMPARE(t.find("14:00")->size(), kMaxZoneStocks);
+        QCOMPARE(t.find("14:00")->back().name, std::string("last kept"));
+        debug_log_flush();
+        QCOMPARE(count_lines(debug_log_lines(), "[WARN] 목록 한도 초과 (시간대 캡쳐 14:00)"), 1);
     }
 
     void storedCopiesDoNotFollowTheLiveList() {

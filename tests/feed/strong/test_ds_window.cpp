@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/application.h"
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "app/debuglog.h"
 #include "feed/strong/ds_analysis.h"
@@ -15,6 +16,7 @@
 #include "shell/dirozivuv.h"
 #include "store/ds_store.h"
 #include "tests/peers/engine_main.h"
+#include "tests/feed/feed_log.h"
 #include "tests/peers/server_thread.h"
 #include "tests/store/store_fixture.h"
 #include "views/ds_view.h"
@@ -344,6 +346,25 @@ private slots:
         QCOMPARE(lines, printed);
         QCOMPARE(storeLines(), store);
         QCOMPARE(w.refreshes, refreshes);
+    }
+
+    // A day of the replay holds at most kMaxDsSessions sessions, the first
+    // ones; the reply gets one WARN line.
+    void replaySessionsWithinTheirCeiling() {
+        QByteArray day;
+        for (size_t i = 0; i <= kMaxDsSessions; ++i)
+            day += (i ? ", \"s" : "\"s") + QByteArray::number(int(i)) + "\": [{\"name\": \"x\", \"rate\": 3.5}]";
+        reply("{\"data\": {\"" + today().toUtf8() + "\": {" + day + "}}}");
+        Window w;
+        StdoutCapture out;
+        clear_debug_log();
+        w.fetch_ds_data_from_ubuntu();
+        const QStringList lines = out.take().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), int(kMaxDsSessions));
+        QCOMPARE(lines.last(), QString::fromUtf8("당일강세 우분투 복원: s%1 1개").arg(kMaxDsSessions - 1));
+        QCOMPARE(storeLines().size(), int(kMaxDsSessions));
+        debug_log_flush();
+        QCOMPARE(count_lines(debug_log_lines(), "[WARN] 목록 한도 초과 (/ds_data)"), 1);
     }
 
     // A data server that does not answer within the time-out: one printed

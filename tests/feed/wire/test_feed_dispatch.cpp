@@ -3,8 +3,11 @@
 // what is ignored and what ends the connection; and the client's frames.
 #include <QtTest>
 
+#include "app/ceilings.h"
+#include "app/debuglog.h"
 #include "feed/wire/feed_protocol.h"
 #include "tests/feed/feed_boxes.h"
+#include "tests/feed/feed_log.h"
 
 using namespace pelamir;
 
@@ -15,6 +18,9 @@ static std::string dump(const std::optional<Json>& j) { return j ? json_dump_kep
 class TestFeedDispatch : public QObject {
     Q_OBJECT
 private slots:
+    // Every logged line is written, also one that repeats at once.
+    void initTestCase() { set_debug_log_repeat_window(0); }
+
     void clientFrames_data() {
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("bytes");
@@ -95,6 +101,84 @@ private slots:
         QVERIFY(p);
         QCOMPARE(qs(p->fault), listFault);
         if (!firstFault.isEmpty()) QCOMPARE(qs(p->stocks.at(0).fault), firstFault);
+    }
+
+    // Each list of a message keeps the first entries up to its ceiling; the
+    // rest is not kept, and the message gets one WARN line. The smallest
+    // message that shows each: one entry beyond the ceiling.
+    void listCeilings_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("kept");
+        auto row = [](const char* name, const char* type, size_t kept) {
+            QTest::newRow(name) << QString(type) << int(kept);
+        };
+        row("live list, read straight", "data", kMaxListedStocks);
+        row("live list, read in general", "data-general", kMaxListedStocks);
+        row("a strong-stock session", "ds_data", kMaxListedStocks);
+        row("a chart's candles", "min_chart_result", kMaxChartCandles);
+        row("the support line's candles", "min_chart_result-support", kMaxChartCandles);
+        row("today's picks", "today_stocks", kMaxListedStocks);
+        row("the dates of the closing data", "all_close_data", kMaxPickRows);
+        row("the themes", "theme_ranking", kMaxThemes);
+        row("the stocks of a theme", "theme_ranking-stocks", kMaxThemes);
+        row("the saved sessions", "ds_saved", kMaxDsSessions);
+        row("the stocks of a saved session", "ds_saved-stocks", kMaxListedStocks);
+    }
+    void listCeilings() {
+        QFETCH(QString, type);
+        QFETCH(int, kept);
+        const size_t n = size_t(kept) + 1;
+        auto list = [](size_t count, const std::string& item) {
+            std::string s = "[";
+            for (size_t i = 0; i < count; ++i) s += (i ? "," : "") + item;
+            return s + "]";
+        };
+        std::string msg;
+        if (type == "data") msg = R"({"type": "data", "stocks": )" + list(n, R"({"name": "a", "rate": 1})") + "}";
+        // An escaped member name leaves the message to the general reader.
+        if (type == "data-general") msg = R"({"type": "data", "stocks": )" + list(n, "{}") + "}";
+        if (type == "ds_data") msg = R"({"type": "ds_data", "session": "NXT 탑픽", "stocks": )" + list(n, "{}") + "}";
+        if (type == "min_chart_result") msg = R"({"type": "min_chart_result", "candles": )" + list(n, "{}") + "}";
+        if (type == "min_chart_result-support")
+            msg = R"({"type": "min_chart_result", "req_id": "support_line", "candles": )" + list(n, "0") + "}";
+        if (type == "today_stocks")
+            msg = R"({"type": "today_stocks", "date": "2026-01-05", "stocks": )" + list(n, "{}") + "}";
+        if (type == "all_close_data") {
+            msg = R"({"type": "all_close_data", "data": {)";
+            for (size_t i = 0; i < n; ++i) msg += (i ? "," : "") + std::string("\"d") + std::to_string(i) + "\": []";
+            msg += "}}";
+        }
+        if (type == "theme_ranking") msg = R"({"type": "theme_ranking", "theme_ranking": )" + list(n, "{}") + "}";
+        if (type == "theme_ranking-stocks")
+            msg = R"({"type": "theme_ranking", "theme_ranking": [{"stocks": )" + list(n, "1") + "}]}";
+        if (type == "ds_saved") {
+            msg = R"({"type": "ds_saved", "date": "2026-01-05", "sessions": {)";
+            for (size_t i = 0; i < n; ++i) msg += (i ? "," : "") + std::string("\"s") + std::to_string(i) + "\": [{}]";
+            msg += "}}";
+        }
+        if (type == "ds_saved-stocks")
+            msg = R"({"type": "ds_saved", "date": "2026-01-05", "sessions": {"NXT 탑픽": )" + list(n, "{}") + "}}";
+        QVERIFY(!msg.empty());
+        FeedDispatcher d;
+        FeedBoxes b;
+        clear_debug_log();
+        feed(d, b, msg);
+        size_t got = 0;
+        if (type.startsWith("data")) got = b.data.get_or(nullptr)->stocks.size();
+        if (type == "ds_data") got = b.ds.get_or(DsPending()).sessions().at(0).stocks->stocks.size();
+        if (type == "min_chart_result") got = b.min_chart.get_or(Json())["candles"].size();
+        if (type == "min_chart_result-support") got = b.support_line.get_or(Json())["candles"].size();
+        if (type == "today_stocks") got = b.today.get_or(Json())["stocks"].size();
+        if (type == "all_close_data") got = b.all_close.get_or(Json())["data"].size();
+        if (type == "theme_ranking") got = b.theme.get_or(Json()).size();
+        if (type == "theme_ranking-stocks") got = b.theme.get_or(Json())[0]["stocks"].size();
+        if (type == "ds_saved") got = b.ds_saved.get_or(Json())["sessions"].size();
+        if (type == "ds_saved-stocks") got = b.ds_saved.get_or(Json())["sessions"]["NXT 탑픽"].size();
+        QCOMPARE(got, size_t(kept));
+        debug_log_flush();
+        const QStringList log = debug_log_lines();
+        QCOMPARE(count_lines(log, "[WARN] 목록 한도 초과"), 1);
+        QCOMPARE(log.size(), 1);
     }
 
     void zoneOnlyWhenPresentAndNonEmpty() {
