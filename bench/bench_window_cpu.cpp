@@ -16,9 +16,10 @@
 // it normal; "hidden" unmaps the window without a change of state, the way a
 // desktop hides the windows of another workspace.
 //
-// After each state the page is asked how many animations run in it and
-// whether the "Z뉴스" badge blinks (it lights when the peer publishes a
-// briefing during the run). --pause=NAMES pauses the page's animations of
+// The peer publishes no new briefing during the run, so the "Z뉴스" badge
+// blinks only in the state made for it: the live tab with the badge lit the
+// way the program's poll lights it. After each state the page is asked how
+// many animations run in it and whether the badge blinks. --pause=NAMES pauses the page's animations of
 // those names ("all" for every one, "script" for those made by script) from
 // the first tab on, to see what they cost.
 //   DISPLAY=:N bench/bench_window_cpu [--seconds=N] [--settle=N] [--dark-only]
@@ -327,7 +328,8 @@ int main(int argc, char** argv) {
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     peer.setStandardOutputFile(QProcess::nullDevice());
     peer.start(peer_path, {QStringLiteral("--port-file"), tmp.path() + QStringLiteral("/port"),
-                           QStringLiteral("--ws-port-file"), tmp.path() + QStringLiteral("/ws")});
+                           QStringLiteral("--ws-port-file"), tmp.path() + QStringLiteral("/ws"),
+                           QStringLiteral("--briefing-every"), QStringLiteral("1440")});
     const QString port = read_port(tmp.path() + QStringLiteral("/port")), ws = read_port(tmp.path() + QStringLiteral("/ws"));
     if (!peer.waitForStarted() || port.isEmpty() || ws.isEmpty()) {
         std::fprintf(stderr, "bench_window_cpu: the peer did not start (%s)\n", qPrintable(peer_path));
@@ -420,6 +422,11 @@ int main(int argc, char** argv) {
         for (const char* t : tabs) {
             if (!page.click(QStringLiteral("[data-t=\"%1\"]").arg(QString::fromUtf8(t)))) return fail("a tab is missing");
             measure(QString::fromUtf8(t) + (look ? QStringLiteral(" (light)") : QString()));
+        }
+        if (look == 0) {
+            page.eval(QStringLiteral("checkBriefingNew('bench')"));
+            measure(QStringLiteral("오늘의 관심종목, Z뉴스 lit"));
+            page.eval(QStringLiteral("checkBriefingNew('')"));
         }
     }
 
