@@ -144,9 +144,10 @@ function sweepInPixels(el, size, keyframes, timing) {
 }
 
 // The animations of style sheets stop with the panel they are in; those made
-// by script would run on in a panel that is not shown and cost a frame every
-// time. They wait while their panel is hidden and go on when it shows, at
-// the point of their cycle where they would have been.
+// by script would run on in a panel that is not shown, and the page would
+// still work them out for every frame. They wait while their panel is hidden
+// and go on when it shows, at the point of their cycle where they would have
+// been.
 function holdIfHidden(a) {
   var t = a.effect && a.effect.target;
   var pnl = t && t.closest ? t.closest('.pnl') : null;
