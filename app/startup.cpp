@@ -10,6 +10,7 @@
 #include "app/config.h"
 #include "app/debuglog.h"
 #include "app/gates.h"
+#include "app/render_path.h"
 #include "app/version.h"
 #include "popups/maintenance_dialog.h"
 #include "popups/theme_capture.h"
@@ -40,6 +41,9 @@ int run_startup(int& argc, char** argv) {
     }
 
     Application app(argc, argv);
+    // Before the first web view: without a graphics card the window is drawn
+    // in software.
+    choose_render_path();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The font the program is designed for; where it is not installed the
     // closest Korean fonts stand in.

@@ -21,6 +21,7 @@
 
 #include "app/application.h"
 #include "app/config.h"
+#include "app/render_path.h"
 #include "popups/briefing_dialog.h"
 #include "shell/dirozivuv.h"
 #include "tests/peers/server_thread.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     qputenv("AUTH_SERVER_URL", "");
     qputenv("KIWOOM_SERVER_URL", "");
     Application app(argc, argv);
+    choose_render_path();  // drawn the way the program draws on this display
     QGuiApplication::setQuitOnLastWindowClosed(false);
     init_paths();
     int rc = 0;

@@ -37,6 +37,7 @@
 
 #include "app/application.h"
 #include "app/config.h"
+#include "app/render_path.h"
 #include "bench/live_sample.h"
 #include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
@@ -271,6 +272,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const int seconds = argc > 1 ? std::max(1, std::min(120, std::atoi(argv[1]))) : 10;
     Application app(argc, argv);
+    choose_render_path();  // drawn the way the program draws on this display
     QTemporaryDir appdata;
     PeerSide peer;
     qputenv("APPDATA", appdata.path().toUtf8());

@@ -36,6 +36,7 @@
 
 #include "app/application.h"
 #include "app/config.h"
+#include "app/render_path.h"
 #include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
 #include "tests/peers/feed_peer.h"
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const int bursts = argc > 1 ? std::max(1, std::min(50, std::atoi(argv[1]))) : 5;
     Application app(argc, argv);
+    choose_render_path();  // drawn the way the program draws on this display
     QTemporaryDir appdata;
     PeerSide peer;
     qputenv("APPDATA", appdata.path().toUtf8());

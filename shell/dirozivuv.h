@@ -87,6 +87,12 @@ public:
     // engine's own console output.
     QStringList _page_errors;
     void _page_error(const QString& text);
+    // The page draws only while the window can be seen: minimised, hidden or
+    // not on the screen (a window manager unmaps a window it hides), the
+    // engine is told the page is hidden and makes no frames; scripts still
+    // run, so the page holds the newest state when it shows again.
+    void _follow_visibility();
+    bool _visibility_queued = false;
     // Gone first thing when the window goes: page answers that come later
     // find nothing to call.
     std::shared_ptr<const int> _page_life = std::make_shared<const int>(0);
@@ -353,6 +359,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     // The one place scripts reach the page (GUI thread).
     virtual void _run_js_now(const QString& code);
@@ -363,6 +372,7 @@ protected:
 private:
     void setup_ui();
     void _load_index_cache();
+    void _queue_visibility();
 };
 
 // ---- pure rules of the main window (tested directly) -----------------------

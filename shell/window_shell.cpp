@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include "app/config.h"
 #include "app/debuglog.h"
@@ -117,6 +118,9 @@ bool DiroziVuv::eventFilter(QObject* obj, QEvent* event) {
         case QEvent::MouseButtonRelease:
             _drag_pos.reset();
             return QMainWindow::eventFilter(obj, event);
+        case QEvent::Expose:
+            if (obj == windowHandle()) _queue_visibility();
+            break;
         default:
             break;
     }
@@ -142,6 +146,45 @@ void DiroziVuv::closeEvent(QCloseEvent* event) {
     } catch (...) {
     }
     event->accept();
+}
+
+// ---- drawing only while seen --------------------------------------------------
+
+void DiroziVuv::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) _queue_visibility();
+    QMainWindow::changeEvent(event);
+}
+
+void DiroziVuv::showEvent(QShowEvent* event) {
+    // The native window exists from the first show on; a change of flags may
+    // make a new one.
+    if (QWindow* w = windowHandle()) w->installEventFilter(this);
+    _queue_visibility();
+    QMainWindow::showEvent(event);
+}
+
+void DiroziVuv::hideEvent(QHideEvent* event) {
+    _queue_visibility();
+    QMainWindow::hideEvent(event);
+}
+
+// Runs after the event at hand is done: the view shows and hides the page
+// itself along with the window's state (and shows it again on an expose
+// while the window is minimised), and this has the last word.
+void DiroziVuv::_queue_visibility() {
+    if (_visibility_queued) return;
+    _visibility_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        _visibility_queued = false;
+        guarded("DiroziVuv::_follow_visibility", [&] { _follow_visibility(); });
+    });
+}
+
+void DiroziVuv::_follow_visibility() {
+    if (!web) return;
+    const QWindow* w = windowHandle();
+    const bool seen = isVisible() && !isMinimized() && w && w->isExposed();
+    if (web->page()->isVisible() != seen) web->page()->setVisible(seen);
 }
 
 void DiroziVuv::toggle_topmost(int state) {

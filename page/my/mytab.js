@@ -22,6 +22,7 @@ function myShowTab(name) {
   for (var i = 0; i < tabs.length; i++) if (tabs[i].getAttribute('data-t') === name) tabs[i].classList.add('a');
   var pnl = document.getElementById('p-' + name);
   if (pnl) pnl.classList.add('a');
+  holdHiddenAnimations();
 }
 
 function goMyTab() {

@@ -148,6 +148,7 @@ function pfSizeShines() {
   var shines = document.querySelectorAll('#pfC .pf-shine');
   for (var i = 0; i < shines.length; i++) {
     var w = shines[i].parentNode.clientWidth;
+    if (!w) continue;  // not laid out: the tab is not shown
     var from = 'translateX(' + (-0.44 * w) + 'px)', to = 'translateX(' + (1.04 * w) + 'px)';
     sweepInPixels(shines[i], w, [{offset: 0, transform: from}, {offset: 0.6, transform: to}, {offset: 1, transform: to}],
                   {duration: 5000 + 500 * i, delay: 400 * i, iterations: Infinity, easing: 'linear'});

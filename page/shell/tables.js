@@ -140,6 +140,34 @@ function sweepInPixels(el, size, keyframes, timing) {
   el._sweep = el.animate(keyframes, timing);
   if (at !== null) el._sweep.currentTime = at;
   el._sweepSize = size;
+  holdIfHidden(el._sweep);
+}
+
+// The animations of style sheets stop with the panel they are in; those made
+// by script would run on in a panel that is not shown, and the page would
+// still work them out for every frame. They wait while their panel is hidden
+// and go on when it shows, at the point of their cycle where they would have
+// been.
+function holdIfHidden(a) {
+  var t = a.effect && a.effect.target;
+  var pnl = t && t.closest ? t.closest('.pnl') : null;
+  if (!pnl) return;
+  if (pnl.classList.contains('a')) {
+    if (a._heldStart !== undefined) {
+      var start = a._heldStart;
+      delete a._heldStart;
+      a.startTime = start;
+    }
+  } else if (a.playState === 'running' && a._heldStart === undefined) {
+    // One made for the next frame has no start yet: where it would start.
+    a._heldStart = a.startTime !== null ? a.startTime : document.timeline.currentTime - a.currentTime;
+    a.pause();
+  }
+}
+
+// After a change of the shown panel.
+function holdHiddenAnimations() {
+  if (typeof document.getAnimations === 'function') document.getAnimations().forEach(holdIfHidden);
 }
 
 // The band crosses the row from just before its left edge to just past its

@@ -22,6 +22,7 @@ function activateTab(tab) {
   tab.classList.add('a');
   var pnl = document.getElementById('p-' + name);
   if (pnl) pnl.classList.add('a');
+  holdHiddenAnimations();
   if (typeof updateSelBar === 'function') updateSelBar();
   if (name === '내 매매 집계') {
     if (typeof renderMyTab === 'function') renderMyTab();

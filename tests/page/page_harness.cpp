@@ -50,6 +50,12 @@ bool shoot(PageHarness& h, const QString& path) {
         PageHarness::pause(g_checking.settle_ms);
         return (*g_checking.check)(h, QFileInfo(path).completeBaseName());
     }
+    // PAGE_SHOTS_AT=MS holds every animation at that point of its run, so the
+    // shots of two builds compare pixel for pixel.
+    bool timed = false;
+    const int at = qEnvironmentVariableIntValue("PAGE_SHOTS_AT", &timed);
+    if (timed)
+        h.js(QStringLiteral("document.getAnimations().forEach(function(a){a.pause();a.currentTime=%1;});0").arg(at));
     PageHarness::pause(400);  // let the frame settle before grabbing
     const QImage img = h.view()->grab().toImage();
     if (img.isNull() || !img.save(path)) {

@@ -1,6 +1,8 @@
 // The "Z뉴스" badge in the real page: the program's time stamp scripts
 // (start-up and later polls) and the button's press, in sequence.
 #include <QtTest>
+#include <QWebEngineView>
+#include <cmath>
 
 #include "page/page.h"
 #include "sync/briefing.h"
@@ -82,20 +84,40 @@ private slots:
         QCOMPARE(h->bridge().calls, calls);
     }
 
-    // The blink runs for ever, and its colours win over the button's own.
+    // The blink runs for ever between its dim and its bright state, and its
+    // colours win over the button's own: the fill drawn is red at 0.25 at
+    // the start of a cycle and at 0.4 halfway through it.
     void blinkOverridesInlineColours() {
         js(briefing_ua_script(Json("a"), true));
         js(briefing_ua_script(Json("b"), false));
         QVERIFY(lit());
-        const QVariantMap st = js("(function(){var c=getComputedStyle(document.getElementById('cbBriefing'));"
-                                  "return {n:c.animationName,d:c.animationDuration,i:c.animationIterationCount,"
-                                  "bg:c.backgroundColor,sh:c.boxShadow};})()")
+        const QVariantMap st = js("(function(){var c=getComputedStyle(cbBriefing),a=getComputedStyle(cbBriefing,'::after'),"
+                                  "b=getComputedStyle(cbBriefing,'::before');"
+                                  "return {bg:c.backgroundColor,bd:c.borderTopColor,n:a.animationName+' '+b.animationName,"
+                                  "d:a.animationDuration+' '+b.animationDuration,i:a.animationIterationCount+' '+b.animationIterationCount};})()")
                                    .toMap();
-        QCOMPARE(st["n"].toString(), QString("briefingNewBlink"));
-        QCOMPARE(st["d"].toString(), QString("0.8s"));
-        QCOMPARE(st["i"].toString(), QString("infinite"));
-        QVERIFY2(st["bg"].toString() != "rgba(239, 68, 68, 0.12)", qPrintable(st["bg"].toString()));
-        QVERIFY2(st["sh"].toString().contains("rgba(239, 68, 68"), qPrintable(st["sh"].toString()));
+        QCOMPARE(st["bg"].toString(), QString("rgba(239, 68, 68, 0.25)"));
+        QCOMPARE(st["bd"].toString(), QString("rgba(239, 68, 68, 0.9)"));
+        QCOMPARE(st["n"].toString(), QString("briefingNewBlink briefingNewDim"));
+        QCOMPARE(st["d"].toString(), QString("0.8s 0.8s"));
+        QCOMPARE(st["i"].toString(), QString("infinite infinite"));
+        // The fill's colour over the dark bar (#0a0b0f), 4 px inside the button's left end.
+        const QVariantList at = js("(function(){var r=cbBriefing.getBoundingClientRect();"
+                                   "return [Math.round(r.left+4),Math.round(r.top+r.height/2)];})()").toList();
+        QCOMPARE(at.size(), 2);
+        auto fillAt = [&](int ms) {
+            js(QStringLiteral("document.getAnimations().forEach(function(a){if(a.effect.target===cbBriefing){a.pause();a.currentTime=%1;}})").arg(ms));
+            PageHarness::pause(400);
+            return h->view()->grab().toImage().pixelColor(at[0].toInt(), at[1].toInt());
+        };
+        auto near = [](const QColor& c, double alpha) {
+            const double r = 239 * alpha + 10 * (1 - alpha), g = 68 * alpha + 11 * (1 - alpha), b = 68 * alpha + 15 * (1 - alpha);
+            return std::abs(c.red() - r) <= 2 && std::abs(c.green() - g) <= 2 && std::abs(c.blue() - b) <= 2;
+        };
+        const QColor dim = fillAt(0), bright = fillAt(400);
+        QVERIFY2(near(dim, 0.25), qPrintable(dim.name()));
+        QVERIFY2(near(bright, 0.4), qPrintable(bright.name()));
+        js("document.getAnimations().forEach(function(a){if(a.effect.target===cbBriefing)a.play();})");
         QVERIFY(h->page()->errors.isEmpty());
     }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QtTest>
+#include <cmath>
 
 #include "page/page.h"
 #include "tests/page/page_harness.h"
@@ -171,6 +172,33 @@ private slots:
                      QStringLiteral("translateX(%1px)").arg(1.04 * w2));
         js("pfC.style.width='';document.querySelectorAll('.pnl').forEach(function(p){"
            "p.classList.toggle('a',window._shown.indexOf(p)>=0);})");
+    }
+
+    // The shines, made by script, wait while the tab is not shown and go on
+    // where they would have been when it shows again.
+    void shinesWaitWhileTheTabIsHidden() {
+        auto show = [&](const char* tab) {
+            js(QStringLiteral("document.querySelector('[data-t=\"%1\"]').click()").arg(QString::fromUtf8(tab)));
+        };
+        show("수익률 집계");
+        send({row("2025-03-05", "a", "1", "승")});
+        const QString states = QStringLiteral(
+            "Array.from(pfC.querySelectorAll('.pf-shine')).map(function(e){var a=e.getAnimations()[0];"
+            "return a?a.playState:'none';}).join(' ')");
+        QTRY_COMPARE(str(states), QString("running running running running"));
+        QTRY_VERIFY(js("pfC.querySelector('.pf-shine').getAnimations()[0].startTime!==null").toBool());
+        const QString clock = QStringLiteral(
+            "(function(){var a=pfC.querySelector('.pf-shine').getAnimations()[0];"
+            "return a.currentTime-document.timeline.currentTime;})()");
+        const double before = js(clock).toDouble();
+        show("통계");
+        QCOMPARE(str(states), QString("paused paused paused paused"));
+        QTest::qWait(400);
+        show("수익률 집계");
+        QCOMPARE(str(states), QString("running running running running"));
+        // The cycle's point follows the page's clock as if it had never stopped.
+        QVERIFY2(std::abs(js(clock).toDouble() - before) < 1.0, qPrintable(QString::number(js(clock).toDouble() - before)));
+        show("실시간");
     }
 
     void weekRules_data() {

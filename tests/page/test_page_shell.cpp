@@ -639,15 +639,17 @@ private slots:
         QCOMPARE(js(at.arg(4999)).toInt(), 600);
     }
 
-    // Every endless animation of the page, the live rows' included, changes
-    // only transform or opacity, and moves in pixels: those run beside the
-    // page's rendering, anything else would lay out or paint it on every frame.
+    // Every endless animation of the page, the live rows', the lit "Z뉴스"
+    // badge's and the first theme card's included, changes only transform or
+    // opacity, and moves in pixels: those run beside the page's rendering,
+    // anything else would lay out or paint it on every frame.
     void runningAnimationsMoveOrFadeOnly() {
         fixture(QStringLiteral(
             "<div class=\"tw\" id=\"fW\"><table><tbody id=\"fB\">"
             "<tr data-nm=\"A\" class=\"rt-rt-major\"><td class=\"nm\"><span class=\"major-star\">★</span>A</td></tr>"
-            "<tr data-nm=\"B\" class=\"rt-rt-trade\"><td class=\"nm\">B</td></tr></tbody></table></div>"));
-        js(QStringLiteral("applyMajorOverlay('fB')"));
+            "<tr data-nm=\"B\" class=\"rt-rt-trade\"><td class=\"nm\">B</td></tr></tbody></table></div>"
+            "<div class=\"thm-card thm-top1\">T</div>"));
+        js(QStringLiteral("applyMajorOverlay('fB');cbBriefing.classList.add('briefing-new')"));
         for (const bool light : {false, true}) {
             js(QStringLiteral("document.body.classList.toggle('light',%1)").arg(light ? "true" : "false"));
             const QStringList bad = js(QStringLiteral(
@@ -662,10 +664,11 @@ private slots:
             // The ones on ::before and ::after are among those looked at.
             const QStringList names = js(QStringLiteral(
                 "document.getAnimations().map(function(a){return a.animationName||'script';})")).toStringList();
-            for (const char* n : {"tbGlow", "tbRing", "tbDrift", "tbSweep", "badgeShimmer", "starPulse", "ovGlow", "script"})
+            for (const char* n : {"tbGlow", "tbRing", "tbDrift", "tbSweep", "badgeShimmer", "starPulse", "ovGlow", "script",
+                                  "briefingNewBlink", "briefingNewDim", light ? "thmGlowLight" : "thmGlow"})
                 QVERIFY2(names.contains(QLatin1String(n)), n);
         }
-        js(QStringLiteral("document.body.classList.remove('light')"));
+        js(QStringLiteral("document.body.classList.remove('light');cbBriefing.classList.remove('briefing-new')"));
     }
 
     // --- theme ---

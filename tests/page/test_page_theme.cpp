@@ -195,12 +195,14 @@ private slots:
         QCOMPARE(str("window._lastThemeData"), text);
         // Only the first card pulses: violet in the dark look, blue in the light one.
         QCOMPARE(js("document.querySelectorAll('#thm-grid .thm-top1').length").toInt(), 1);
-        const QString first = "document.querySelector('#thm-grid .thm-card')";
-        QCOMPARE(color(first, "animationName"), QString("thmGlow"));
-        QCOMPARE(color(first, "animationDuration"), QString("2.5s"));
+        const QString glow = "document.querySelector('#thm-grid .thm-card'),'::after'";
+        QCOMPARE(color(glow, "animationName"), QString("thmGlow"));
+        QCOMPARE(color(glow, "animationDuration"), QString("2.5s"));
+        QCOMPARE(color(glow, "boxShadow"), QString("rgba(124, 58, 237, 0.35) 0px 0px 22px 2px"));
         look(true);
-        QCOMPARE(color(first, "animationName"), QString("thmGlowLight"));
-        QCOMPARE(color(first, "animationDuration"), QString("2.5s"));
+        QCOMPARE(color(glow, "animationName"), QString("thmGlowLight"));
+        QCOMPARE(color(glow, "animationDuration"), QString("2.5s"));
+        QCOMPARE(color(glow, "boxShadow"), QString("rgba(59, 130, 246, 0.3) 0px 0px 20px 2px"));
         // An empty list draws no card; what is not a list leaves the cards.
         cards("[]");
         QCOMPARE(js("document.querySelectorAll('#thm-grid .thm-card').length").toInt(), 0);

@@ -8,6 +8,8 @@
 #include "app/guard.h"
 #include "shell/dirozivuv.h"
 #include "tests/peers/engine_main.h"
+#include "tests/shell/observed_window.h"
+#include "tests/shell/window_page.h"
 
 using namespace pelamir;
 
@@ -159,6 +161,38 @@ private slots:
         QCOMPARE(w.rows().size(), 2);
         w.held.back()();
         QCOMPARE(w.rows().size(), 3);
+    }
+
+    // A minimised window's page makes no frames but runs the lists: each
+    // update is answered at once (never held to the guard's time, never piled
+    // up), and the page holds the newest rows when it shows again.
+    void hiddenPageKeepsTakingLists() {
+        ObservedWindow w;
+        w._rt_guard_ms = 60000;  // an update the page does not answer would hold the list here
+        w.show();
+        QVERIFY(windowtest::page_ready(w));
+        w.showMinimized();
+        QTRY_VERIFY(!w.web->page()->isVisible());
+        const QString firstRow = QStringLiteral("document.querySelector('#rtB tr').getAttribute('data-nm')");
+        for (const char* n : {"가", "나", "다", "라"}) {
+            w._ws_data_buf.put(list({fs(n, 12, 12000, "주력 영역")}));
+            w._ws_data_cb();
+            QTRY_VERIFY_WITH_TIMEOUT(!w._rt_in_flight, 2000);
+            QCOMPARE(windowtest::page_eval(w.web, firstRow).toString(), QString::fromUtf8(n));
+        }
+        int drawn = 0;
+        for (const QString& s : w.scripts) drawn += s.startsWith("updateRealtime(");
+        QCOMPARE(drawn, 4);
+        // Two lists at once: the newest waits for the first one's answer only.
+        for (const char* n : {"마", "바"}) {
+            w._ws_data_buf.put(list({fs(n, 12, 12000, "주력 영역")}));
+            w._ws_data_cb();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!w._rt_in_flight, 2000);
+        QCOMPARE(windowtest::page_eval(w.web, firstRow).toString(), QStringLiteral("바"));
+        w.showNormal();
+        QTRY_VERIFY(w.web->page()->isVisible());
+        QCOMPARE(windowtest::page_eval(w.web, firstRow).toString(), QStringLiteral("바"));
     }
 
     void alertsOffStillAdvanceTheState() {
