@@ -22,6 +22,7 @@
 #include "app/application.h"
 #include "app/config.h"
 #include "bench/timeline_sample.h"
+#include "app/render_path.h"
 #include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
 
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     benchwin::use_data_server_only(server.base(), "bench_key", tmp.path());
     Application app(argc, argv);
+    choose_render_path();  // drawn the way the program draws on this display
     QGuiApplication::setQuitOnLastWindowClosed(false);
     init_paths();
     {

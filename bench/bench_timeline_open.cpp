@@ -1,7 +1,8 @@
 // Opening the timeline popup, press to drawn: the real main window against a
 // loopback data server whose "/timeline" holds the given number of entries
 // over the six hours, every entry a stock of its own (the heat map's worst
-// case), each entry as the program captures it. The server runs in a process
+// case), each entry as the program captures it, and every round's reply a
+// text of its own (see mark_round). The server runs in a process
 // of its own, on another core than the program when the program is pinned to
 // one, as a real server does. Each round calls what the page's timeline
 // button reaches through the bridge, and stops the clock two animation frames
@@ -27,6 +28,7 @@
 
 #include "app/application.h"
 #include "app/config.h"
+#include "app/render_path.h"
 #include "bench/timeline_sample.h"
 #include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
@@ -44,10 +46,12 @@ peer::Response serve(const peer::Request& req) {
         static int made_for = -1;
         static QByteArray body;
         const int n = g_entries->load();
+        static int round = 0;
         if (made_for != n) {  // one request at a time: the bench waits for each opening
-            body = benchtl::timeline_reply(n);
+            body = benchtl::timeline_reply_marked(n, true);
             made_for = n;
         }
+        benchtl::mark_round(body, ++round);  // a script of its own each round, as in a real day
         r.body = body;
         return r;
     }
@@ -101,6 +105,7 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     benchwin::use_data_server_only(server.base(), "bench_key", tmp.path());
     Application app(argc, argv);
+    choose_render_path();  // drawn the way the program draws on this display
     QGuiApplication::setQuitOnLastWindowClosed(false);
     init_paths();
     int rc = 0;
