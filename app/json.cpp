@@ -3,8 +3,11 @@
 #include "app/ceilings.h"
 #include "app/numtext.h"
 
+#include <simdjson.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -170,7 +173,142 @@ private:
     size_t _dropped = 0;  // entries not kept, at their own level
 };
 
+// The same document from simdjson's reading of the text, several times
+// faster than the library's own lexer on the replies that matter (a day's
+// timeline, the pick records). Names and ceilings follow OrderedBuilder's
+// rules exactly: a name given twice keeps its first place and its last value,
+// an array or object keeps its first `max_items` entries and counts the others
+// at their own level, and non-negative integers are unsigned numbers as the
+// library makes them.
+class SimdReader {
+public:
+    explicit SimdReader(size_t max_items) : _max(max_items) {}
+    size_t dropped() const { return _dropped; }
+
+    void value(simdjson::dom::element e, Json& out) {
+        using simdjson::dom::element_type;
+        switch (e.type()) {
+            case element_type::ARRAY: array(e.get_array().value_unsafe(), out); break;
+            case element_type::OBJECT: object(e.get_object().value_unsafe(), out); break;
+            case element_type::INT64: {
+                const int64_t v = e.get_int64().value_unsafe();
+                if (v >= 0) out = static_cast<Json::number_unsigned_t>(v);
+                else out = static_cast<Json::number_integer_t>(v);
+                break;
+            }
+            case element_type::UINT64: out = static_cast<Json::number_unsigned_t>(e.get_uint64().value_unsafe()); break;
+            case element_type::DOUBLE: out = static_cast<Json::number_float_t>(e.get_double().value_unsafe()); break;
+            case element_type::STRING: out = std::string(e.get_string().value_unsafe()); break;
+            case element_type::BOOL: out = e.get_bool().value_unsafe(); break;
+            case element_type::NULL_VALUE: out = nullptr; break;
+        }
+    }
+
+private:
+    using Members = std::vector<std::pair<const std::string, Json>>;
+    static constexpr size_t kIndexFrom = 16;
+
+    void array(simdjson::dom::array a, Json& out) {
+        out = Json::array();
+        auto& items = out.get_ref<Json::array_t&>();
+        items.reserve(std::min(a.size(), _max));
+        for (simdjson::dom::element x : a) {
+            if (items.size() >= _max) {
+                ++_dropped;
+                continue;
+            }
+            items.emplace_back();
+            value(x, items.back());
+        }
+    }
+
+    void object(simdjson::dom::object o, Json& out) {
+        out = Json::object();
+        Members& m = static_cast<Members&>(out.get_ref<Json::object_t&>());
+        m.reserve(std::min(o.size(), _max));
+        std::unique_ptr<std::unordered_map<std::string, size_t>> index;
+        for (simdjson::dom::key_value_pair kv : o) {
+            Json* slot = nullptr;
+            if (!index && m.size() >= kIndexFrom) {
+                index = std::make_unique<std::unordered_map<std::string, size_t>>();
+                index->reserve(m.size() * 2);
+                for (size_t i = 0; i < m.size(); ++i) index->emplace(m[i].first, i);
+            }
+            if (index) {
+                auto it = index->find(std::string(kv.key));
+                if (it != index->end()) slot = &m[it->second].second;
+            } else {
+                for (auto& member : m)
+                    if (member.first == kv.key) {
+                        slot = &member.second;
+                        break;
+                    }
+            }
+            if (!slot) {
+                if (m.size() >= _max) {
+                    ++_dropped;
+                    continue;
+                }
+                m.emplace_back(std::string(kv.key), nullptr);
+                if (index) index->emplace(m.back().first, m.size() - 1);
+                slot = &m.back().second;
+            }
+            value(kv.value, *slot);
+        }
+    }
+
+    const size_t _max;
+    size_t _dropped = 0;
+};
+
+// Documents up to this size are read through simdjson first. Its reading
+// holds the whole text's structure at once; a larger (and no real) reply goes
+// straight to the event reader, which reads past what a ceiling drops
+// without keeping it.
+constexpr size_t kSimdReadMax = 4u << 20;
+
+// "-0" as a whole number: simdjson reads it as the integer 0, the library as a
+// negative one. Such a text (or "-0" followed by something else than a digit,
+// a point or an exponent inside a string) is left to the event reader.
+bool holds_negative_zero(const char* data, size_t size) {
+    const char* end = data + size;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '-', static_cast<size_t>(end - p))));
+         ++p) {
+        if (end - p < 2 || p[1] != '0') continue;
+        const char c = end - p > 2 ? p[2] : ' ';
+        if (c != '.' && c != 'e' && c != 'E' && !(c >= '0' && c <= '9')) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+namespace json_readers {
+
+bool read_fast(const char* data, size_t size, size_t max_items, size_t* dropped, Json* out) {
+    if (size == 0 || size > kSimdReadMax || holds_negative_zero(data, size)) return false;
+    simdjson::dom::parser parser;
+    if (parser.allocate(size, 2 * static_cast<size_t>(kJsonMaxDepth)) != simdjson::SUCCESS) return false;
+    const simdjson::padded_string padded(data, size);
+    simdjson::dom::element root;
+    if (parser.parse(padded).get(root) != simdjson::SUCCESS) return false;
+    SimdReader reader(max_items);
+    Json doc;
+    reader.value(root, doc);
+    *dropped = reader.dropped();
+    *out = std::move(doc);
+    return true;
+}
+
+void read_events(const char* data, size_t size, size_t max_items, size_t* dropped, Json* out) {
+    Json doc;
+    OrderedBuilder builder(doc, max_items);
+    Json::sax_parse(data, data + size, &builder);
+    *dropped = builder.dropped();
+    *out = std::move(doc);
+}
+
+}  // namespace json_readers
 
 namespace {
 
@@ -188,11 +326,8 @@ bool parse_document(const char* data, size_t size, size_t max_items, size_t* dro
         return false;
     }
     try {
-        Json doc;
-        OrderedBuilder builder(doc, max_items);
-        Json::sax_parse(data, data + size, &builder);
-        *dropped = builder.dropped();
-        *out = std::move(doc);
+        if (!json_readers::read_fast(data, size, max_items, dropped, out))
+            json_readers::read_events(data, size, max_items, dropped, out);
         return true;
     } catch (const std::exception& e) {
         if (error) *error = QString::fromUtf8(e.what());

@@ -47,6 +47,16 @@ bool json_parse(const std::string& bytes, Json* out, QString* error = nullptr);
 bool json_parse_within(const QByteArray& bytes, size_t max_items, ListCuts& cuts, Json* out,
                        QString* error = nullptr);
 
+// The two readers behind the parse functions, called after the byte-order
+// mark and nesting checks. read_fast (simdjson) may decline a text: false,
+// nothing read; read_events (the library's event reader) then decides and
+// throws for text that is no JSON. Both give the same document and the same
+// count of entries past `max_items`; the JSON fuzz target holds them to it.
+namespace json_readers {
+bool read_fast(const char* data, size_t size, size_t max_items, size_t* dropped, Json* out);
+void read_events(const char* data, size_t size, size_t max_items, size_t* dropped, Json* out);
+}  // namespace json_readers
+
 // Throws std::length_error for a value nested deeper than kJsonWriteMaxDepth
 // (nothing the program reads or builds).
 std::string json_dump(const Json& value, const JsonWriteOptions& opt = {});

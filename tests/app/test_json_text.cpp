@@ -1,11 +1,30 @@
 #include <QtTest>
 
+#include <cmath>
+
 #include "app/ceilings.h"
 #include "app/json.h"
 #include "app/numtext.h"
 #include "app/text.h"
 
 using namespace pelamir;
+
+namespace {
+
+// Equal values of equal kinds all the way down: the library's equality
+// takes 1, 1u and 1.0 for one another.
+bool same_kinds(const Json& a, const Json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_number_float() && std::signbit(a.get<double>()) != std::signbit(b.get<double>())) return false;
+    if (a.is_array() || a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+            if (!same_kinds(*x, *y)) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 class TestJsonText : public QObject {
     Q_OBJECT
@@ -111,6 +130,13 @@ private slots:
             << object_of(30, "\"n\": " + object_of(30, "\"k1\": -1") + ", \"k29\": \"\u00e9\"");
         QTest::newRow("scalars") << QByteArray("[null, true, false, -5, 18446744073709551615, 1.5e300, 0.1, \"\"]");
         QTest::newRow("a bare value") << QByteArray("  \"text\"  ");
+        // Where the fast reader and the library could differ on the kind of a
+        // number: signed zero, both ends of the integers, exponents.
+        QTest::newRow("number kinds")
+            << QByteArray("[-0, -0.0, 0, -1, -9223372036854775808, 9223372036854775807, 9223372036854775808, "
+                          "-9223372036854775809, 18446744073709551616, 1E2, 1e-7, 5e-324, -0e0]");
+        QTest::newRow("minus zero among other text") << QByteArray("{\"a-0\": \"-0\", \"b\": [-0 ]}");
+        QTest::newRow("escapes") << QByteArray("[\"\\u0000\", \"\\ud83d\\ude00\", \"\\u00e9\\n\\t\\\"\\\\\\/\", \"\\u2028\"]");
     }
     void parseSameAsTheLibrary() {
         QFETCH(QByteArray, bytes);
@@ -119,6 +145,7 @@ private slots:
         const Json library = Json::parse(bytes.toStdString());
         QCOMPARE(QString::fromStdString(json_dump(ours)), QString::fromStdString(json_dump(library)));
         QVERIFY(ours == library);
+        QVERIFY(same_kinds(ours, library));
     }
 
     // A reply read within a ceiling keeps the first entries of every array
