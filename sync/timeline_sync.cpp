@@ -32,7 +32,7 @@ void bound_timeline(Json& timeline, ListCuts& cuts) {
         cuts.array(it.value(), kMaxZoneStocks, it.key() + " 목록");
 }
 
-TimelineRead read_timeline(const ApiReply& reply, ListCuts* cuts) {
+TimelineRead read_timeline(ApiReply reply, ListCuts* cuts) {
     TimelineRead r;
     if (!reply.ok) {
         r.error = reply.error.empty() ? reply.kind : reply.kind + ": " + reply.error;
@@ -48,7 +48,7 @@ TimelineRead read_timeline(const ApiReply& reply, ListCuts* cuts) {
         return r;
     }
     r.ok = true;
-    r.timeline = *it;
+    r.timeline = std::move(*it);  // a day's timeline is megabytes: taken, not copied
     ListCuts own("/timeline");
     bound_timeline(r.timeline, cuts ? *cuts : own);
     return r;

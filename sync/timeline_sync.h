@@ -30,7 +30,7 @@ struct TimelineRead {
     Json timeline = Json::object();
     std::string error;
 };
-TimelineRead read_timeline(const ApiReply& reply, ListCuts* cuts = nullptr);
+TimelineRead read_timeline(ApiReply reply, ListCuts* cuts = nullptr);
 
 // The query of a history day's read: none for an empty date.
 ApiQuery timeline_query(const QString& date);

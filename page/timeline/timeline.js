@@ -208,6 +208,14 @@ function openTimelinePopup() {
     ov.appendChild(pop);
     document.body.appendChild(ov);
   }
+  // The last opening's lists are drawn anew below: emptied before the popup
+  // shows, the page lays out no stale rows for the scroll reset.
+  ['tlBody', 'tlHeatmap'].forEach(function (id) {
+    var box = document.getElementById(id);
+    if (!box) return;
+    _tlStopWindow(box);
+    box.textContent = '';
+  });
   ov.classList.add('open');
   _tlActiveTab = '';
   _tlScrollToTop();
