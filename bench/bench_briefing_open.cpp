@@ -7,6 +7,7 @@
 // (cold) opening and the spread of the rest.
 //   QT_QPA_PLATFORM=offscreen bench/bench_briefing_open [rounds, default 20]
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -19,9 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/application.h"
 #include "app/config.h"
-#include "app/render_path.h"
+#include "bench/program_app.h"
 #include "popups/briefing_dialog.h"
 #include "shell/dirozivuv.h"
 #include "tests/peers/server_thread.h"
@@ -83,18 +83,13 @@ double pct(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 20;
     QTemporaryDir tmp;
     qputenv("APPDATA", tmp.path().toUtf8());
     qputenv("UBUNTU_API_KEY", "bench_key");
     qputenv("AUTH_SERVER_URL", "");
     qputenv("KIWOOM_SERVER_URL", "");
-    Application app(argc, argv);
-    choose_render_path();  // drawn the way the program draws on this display
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    init_paths();
+    const auto app = benchwin::program_application(argc, argv);
     int rc = 0;
     {
         ServerThread server(serve);
@@ -128,7 +123,7 @@ int main(int argc, char** argv) {
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
         guard.start(rounds * 10000 + 20000);
-        rc = app.exec();
+        rc = app->exec();
         if (w.failed || w.ms.size() != static_cast<size_t>(rounds)) {
             std::fprintf(stderr, "bench_briefing_open: %zu of %d openings drawn\n", w.ms.size(), rounds);
             rc = 1;

@@ -19,10 +19,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "app/application.h"
 #include "app/config.h"
 #include "bench/timeline_sample.h"
-#include "app/render_path.h"
+#include "bench/program_app.h"
 #include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
 
@@ -122,14 +121,9 @@ int main(int argc, char** argv) {
     g_sizes = new (shared) Sizes{argc > 1 ? atoi(argv[1]) : 1000000, argc > 2 ? atoi(argv[2]) : 100000};
     benchwin::ServerProcess server(serve);
     if (!server.port()) return 1;
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QTemporaryDir tmp;
     benchwin::use_data_server_only(server.base(), "bench_key", tmp.path());
-    Application app(argc, argv);
-    choose_render_path();  // drawn the way the program draws on this display
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    init_paths();
+    const auto app = benchwin::program_application(argc, argv);
     {
         Window w;
         w.show();

@@ -26,10 +26,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/application.h"
 #include "app/config.h"
-#include "app/render_path.h"
 #include "bench/timeline_sample.h"
+#include "bench/program_app.h"
 #include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
 
@@ -96,18 +95,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_timeline_open: no server\n");
         return 1;
     }
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
     std::vector<int> sizes;
     for (int i = 2; i < argc; ++i) sizes.push_back(std::max(0, atoi(argv[i])));
     if (sizes.empty()) sizes = {1000, 10000};
     QTemporaryDir tmp;
     benchwin::use_data_server_only(server.base(), "bench_key", tmp.path());
-    Application app(argc, argv);
-    choose_render_path();  // drawn the way the program draws on this display
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    init_paths();
+    const auto app = benchwin::program_application(argc, argv);
     int rc = 0;
     {
         TimedWindow w;

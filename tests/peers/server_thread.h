@@ -2,6 +2,7 @@
 // blocking requests against it from the test's thread.
 #pragma once
 
+#include <QEventLoop>
 #include <QThread>
 #include <atomic>
 #include <memory>
