@@ -4,7 +4,7 @@
 // the reader never yields a message beyond its limit. The fast reading of
 // "data" messages and the general parse take every message alike, and again
 // with its texts' non-ASCII characters as \u escapes, as a server written in
-// a dynamic runtime sends them.
+// a dynamic runtime sends them; also with a live list's ceiling of two.
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
@@ -74,7 +74,10 @@ std::string list_dump(const FeedStocksPtr& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FeedDispatcher dispatcher, general(false);
-    Target t, g;
+    // The same two readers with a live list's ceiling of two entries: what
+    // each keeps, and the entries past it that each reads past, agree too.
+    static FeedDispatcher short_fast(true, 2), short_general(false, 2);
+    Target t, g, st, sg;
     const char* bytes = reinterpret_cast<const char*>(data);
     // The first byte says how the rest is used: as one message, or as a
     // server byte stream cut into two reads at a point it also gives.
@@ -119,6 +122,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (t.queued != g.queued || list_dump(t.data.get_or(nullptr)) != list_dump(g.data.get_or(nullptr)) ||
             (t.zone.has() ? json_dump_kept(*t.zone.get()) : "-") != (g.zone.has() ? json_dump_kept(*g.zone.get()) : "-"))
             broken("the fast and the general reading differ");
+        std::string short_fast_error = "-", short_general_error = "-";
+        try {
+            short_general.dispatch(m.data(), m.size(), sg);
+        } catch (const FeedError& e) {
+            short_general_error = e.what();
+        }
+        try {
+            short_fast.dispatch(m.data(), m.size(), st);
+        } catch (const FeedError& e) {
+            short_fast_error = e.what();
+        }
+        if (short_fast_error != short_general_error || short_fast_error != fast_error ||
+            list_dump(st.data.get_or(nullptr)) != list_dump(sg.data.get_or(nullptr)))
+            broken("the two readers with a short ceiling differ");
+        if (auto p = st.data.get_or(nullptr); p && p->stocks.size() > 2) broken("a list past its ceiling");
         if (fast_error != "-") {
             if (t.writes != writes || t.queued != queued) broken("a failing message wrote or queued");
             continue;

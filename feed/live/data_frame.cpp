@@ -684,9 +684,10 @@ bool read_record(Scanner& s, FeedStocks& list) {
     return true;
 }
 
-bool read_stocks(Scanner& s, FeedStocks& list) {
+bool read_stocks(Scanner& s, FeedStocks& list, size_t max_stocks, size_t* dropped) {
     list.stocks.clear();
     list.fault.clear();
+    *dropped = 0;
     if (!s.peek('[')) {
         if (!skip(s, 1)) return false;
         list.fault = "\"stocks\" is not a list";
@@ -695,7 +696,12 @@ bool read_stocks(Scanner& s, FeedStocks& list) {
     s.take('[');
     if (s.take(']')) return true;
     do {
-        if (!read_record(s, list)) return false;
+        if (list.stocks.size() < max_stocks) {
+            if (!read_record(s, list)) return false;
+        } else {
+            if (!skip(s, 1)) return false;
+            ++*dropped;
+        }
     } while (s.take(','));
     return s.take(']');
 }
@@ -738,9 +744,12 @@ struct DataFrameReader::Impl {
     size_t cap = 0;
     // The last list's size, for the next one's first allocations.
     size_t last_count = 0, last_text = 0;
+    size_t max_stocks = 0;
 };
 
-DataFrameReader::DataFrameReader() : _impl(std::make_unique<Impl>()) {}
+DataFrameReader::DataFrameReader(size_t max_stocks) : _impl(std::make_unique<Impl>()) {
+    _impl->max_stocks = max_stocks;
+}
 DataFrameReader::~DataFrameReader() = default;
 
 bool DataFrameReader::read(const char* data, size_t len, DataFrame* out) {
@@ -760,6 +769,7 @@ bool DataFrameReader::read(const char* data, size_t len, DataFrame* out) {
     list->texts.reserve(m.last_text + m.last_text / 8 + 256);
     bool is_data = false, zone_given = false;
     Json zone;
+    size_t dropped = 0;
     Scanner s(m.buf.get(), m.scratch.get());
     if (!s.take('{') || s.take('}')) return false;
     do {
@@ -772,7 +782,7 @@ bool DataFrameReader::read(const char* data, size_t len, DataFrame* out) {
             if (!s.text(&type) || type != "data") return false;
             is_data = true;
         } else if (k == "stocks") {
-            if (!read_stocks(s, *list)) return false;
+            if (!read_stocks(s, *list, m.max_stocks, &dropped)) return false;
         } else if (k == "zone") {
             if (!to_json(s, &zone, 1)) return false;
             zone_given = true;
@@ -789,6 +799,7 @@ bool DataFrameReader::read(const char* data, size_t len, DataFrame* out) {
     out->stocks = std::move(list);
     out->has_zone = zone_given && json_truthy(zone);
     out->zone = out->has_zone ? std::move(zone) : Json();
+    out->dropped = dropped;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "app/ceilings.h"
 #include "app/json.h"
 #include "feed/live/feed_stock.h"
 
@@ -17,12 +18,15 @@ struct DataFrame {
     std::shared_ptr<FeedStocks> stocks;
     bool has_zone = false;  // "zone" there and neither null, false, 0, "", [] nor {}
     Json zone;
+    size_t dropped = 0;  // entries of "stocks" past the reader's ceiling, read past and not kept
 };
 
 // One per feed thread: it keeps the parser and its buffers between messages.
 class DataFrameReader {
 public:
-    DataFrameReader();
+    // A list keeps its first `max_stocks` entries; the rest are read past
+    // (still checked as JSON) and counted.
+    explicit DataFrameReader(size_t max_stocks = kMaxListedStocks);
     ~DataFrameReader();
     DataFrameReader(const DataFrameReader&) = delete;
     DataFrameReader& operator=(const DataFrameReader&) = delete;

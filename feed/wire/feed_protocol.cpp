@@ -228,7 +228,9 @@ FeedStock read_stock(element e, FeedTexts& texts) {
     return s;
 }
 
-std::shared_ptr<FeedStocks> read_stocks(object msg) {
+// The list's first `max_stocks` entries; the rest are counted into `cuts`
+// without being read.
+std::shared_ptr<FeedStocks> read_stocks(object msg, size_t max_stocks, ListCuts& cuts) {
     auto out = std::make_shared<FeedStocks>();
     element list;
     if (!member(msg, "stocks", &list)) return out;
@@ -237,8 +239,13 @@ std::shared_ptr<FeedStocks> read_stocks(object msg) {
         return out;
     }
     simdjson::dom::array a = as<simdjson::dom::array>(list);
-    out->stocks.reserve(a.size());
-    for (element e : a) out->stocks.push_back(read_stock(e, out->texts));
+    const size_t n = a.size();
+    out->stocks.reserve(std::min(n, max_stocks));
+    for (element e : a) {
+        if (out->stocks.size() == max_stocks) break;
+        out->stocks.push_back(read_stock(e, out->texts));
+    }
+    if (n > max_stocks) cuts.dropped(n - max_stocks, max_stocks, "stocks");
     return out;
 }
 
@@ -334,23 +341,24 @@ Json whole_within(element doc, size_t items, ListCuts& cuts) {
 }
 
 // A message's stock list within a day's stocks.
-void bound_stocks(FeedStocks& stocks, ListCuts& cuts) { cuts.vector(stocks.stocks, kMaxListedStocks, "stocks"); }
 
 }  // namespace
 
 struct FeedDispatcher::Impl {
     // The parser keeps the nesting bound of every JSON reader here as it
     // grows; deeper frames fail as text that is not JSON.
-    explicit Impl(bool fast) : fast_data(fast) {
+    Impl(bool fast, size_t max) : fast_data(fast), max_stocks(max), data_reader(max) {
         if (parser.allocate(size_t(64) << 10, kJsonMaxDepth) != simdjson::SUCCESS) throw std::bad_alloc();
     }
     bool fast_data;
+    size_t max_stocks;
     DataFrameReader data_reader;
     simdjson::dom::parser parser;
     std::string sanitized;  // the text actually parsed, when numbers had to go
 };
 
-FeedDispatcher::FeedDispatcher(bool fast_data) : _impl(std::make_unique<Impl>(fast_data)) {}
+FeedDispatcher::FeedDispatcher(bool fast_data, size_t max_stocks)
+    : _impl(std::make_unique<Impl>(fast_data, max_stocks)) {}
 FeedDispatcher::~FeedDispatcher() = default;
 
 // Writes the live list and, when they came, the zone counts, then queues
@@ -374,7 +382,7 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
         DataFrame frame;
         if (_impl->data_reader.read(data, len, &frame)) {
             ListCuts cuts("data");
-            bound_stocks(*frame.stocks, cuts);
+            cuts.dropped(frame.dropped, _impl->max_stocks, "stocks");
             hand_over_data(target, std::move(frame.stocks), frame.has_zone, std::move(frame.zone));
             return;
         }
@@ -395,8 +403,7 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
     // One WARN line for what the ceilings take from this message.
     ListCuts cuts{std::string(type)};
     if (type == "data") {
-        std::shared_ptr<FeedStocks> read = read_stocks(msg);
-        bound_stocks(*read, cuts);
+        std::shared_ptr<FeedStocks> read = read_stocks(msg, _impl->max_stocks, cuts);
         FeedStocksPtr stocks = std::move(read);
         element zone_el;
         const bool has_zone = member(msg, "zone", &zone_el) && truthy(zone_el);
@@ -411,8 +418,7 @@ void FeedDispatcher::dispatch(const char* data, size_t len, FeedTarget& target) 
         DsSessionStocks s;
         if (session_el.type() == element_type::STRING) s.session = std::string(as<std::string_view>(session_el));
         else s.fault = "ds_data: \"session\" is not a text";
-        std::shared_ptr<FeedStocks> read = read_stocks(msg);
-        bound_stocks(*read, cuts);
+        std::shared_ptr<FeedStocks> read = read_stocks(msg, _impl->max_stocks, cuts);
         s.stocks = std::move(read);
         // Beyond the bound of other names, such a session is not kept.
         target.hand_over([&](const FeedMailboxes& b) { b.ds->update([&](DsPending& p) { p.put(std::move(s)); }); },

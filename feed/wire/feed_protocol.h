@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/ceilings.h"
 #include "app/json.h"
 #include "feed/strong/ds_pending.h"
 #include "feed/live/feed_stock.h"
@@ -81,7 +82,9 @@ class FeedDispatcher {
 public:
     // `fast_data` false reads "data" messages with the general parse too (the
     // tests and the fuzz target hold the two readers against each other).
-    explicit FeedDispatcher(bool fast_data = true);
+    // A "data" or "ds_data" list keeps its first `max_stocks` entries; the
+    // rest are read past, not kept, and counted in one WARN line.
+    explicit FeedDispatcher(bool fast_data = true, size_t max_stocks = kMaxListedStocks);
     ~FeedDispatcher();
     FeedDispatcher(const FeedDispatcher&) = delete;
     FeedDispatcher& operator=(const FeedDispatcher&) = delete;

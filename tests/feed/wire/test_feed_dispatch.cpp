@@ -181,6 +181,41 @@ private slots:
         QCOMPARE(log.size(), 1);
     }
 
+    // Entries past a live list's ceiling are read past, never made into
+    // records first: a 32 MiB frame of "{}" entries would otherwise hold
+    // millions of records before the cut. Both readers, and the strong-stock
+    // session's list, keep the first entries and count the rest.
+    void entriesPastTheCeilingAreNeverMade_data() {
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("data, read straight") << true << "data";
+        QTest::newRow("data, read in general") << false << "data";
+        QTest::newRow("ds_data") << true << "ds_data";
+    }
+    void entriesPastTheCeilingAreNeverMade() {
+        QFETCH(bool, fast);
+        QFETCH(QString, type);
+        constexpr size_t kCeiling = 3, kSent = 5000;
+        std::string list = "[";
+        for (size_t i = 0; i < kSent; ++i) list += i ? R"(, {"name": "b", "rate": 2})" : R"({"name": "a", "rate": 1})";
+        list += "]";
+        const std::string msg = type == "data" ? R"({"type": "data", "stocks": )" + list + "}"
+                                               : R"({"type": "ds_data", "session": "NXT 탑픽", "stocks": )" + list + "}";
+        FeedDispatcher d(fast, kCeiling);
+        FeedBoxes b;
+        clear_debug_log();
+        feed(d, b, msg);
+        const FeedStocksPtr p = type == "data" ? b.data.get_or(nullptr) : b.ds.get_or(DsPending()).sessions().at(0).stocks;
+        QVERIFY(p);
+        QCOMPARE(p->stocks.size(), kCeiling);
+        QCOMPARE(qs(std::string(p->stocks[0].name)), QString("a"));
+        QVERIFY2(p->stocks.capacity() < kSent / 10, "records were made for the entries past the ceiling");
+        debug_log_flush();
+        const QStringList log = debug_log_lines();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].contains("3개까지 두고 항목 4997개 버림"), qPrintable(log[0]));
+    }
+
     void zoneOnlyWhenPresentAndNonEmpty() {
         FeedDispatcher d;
         FeedBoxes b;
