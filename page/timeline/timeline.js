@@ -329,6 +329,11 @@ function _renderTlBody(hour) {
     row.appendChild(_tlItem('총점', sc));
     return row;
   });
+  // The heat map below moved with the hour's new length; the view may not
+  // have scrolled (a short hour after a long one at the top), so its window
+  // is drawn for where it now stands.
+  var hm = document.getElementById('tlHeatmap');
+  if (hm && hm._tlWindow) _tlShowWindow(hm._tlWindow);
 }
 
 // ---- heat maps ----------------------------------------------------------------

@@ -451,6 +451,24 @@ private slots:
         QCOMPARE(js("_pageErrors").toStringList(), QStringList());
     }
 
+    // A short hour chosen after a long one at the top of the popup: the view
+    // does not scroll, yet the heat map moves up into it and must show its
+    // rows there, not an empty spacer.
+    void shortHourAfterALongOneShowsTheHeatMap() {
+        QStringList longHour, shortHour;
+        for (int i = 0; i < 2000; ++i) longHour << E(QString("n%1").arg(i), TR);
+        for (int i = 0; i < 5; ++i) shortHour << E(QString("s%1").arg(i), MJ);
+        open("{\"10:00\": [" + shortHour.join(", ") + "], \"11:00\": [" + longHour.join(", ") + "]}");
+        QCOMPARE(js("document.querySelector('.tl-scroll').scrollTop").toDouble(), 0.0);
+        js("document.querySelector('[data-hour=\"10:00\"]').click()");
+        // Heat-map names standing inside the scroll area's view.
+        const int shown = js("var sc=document.querySelector('.tl-scroll').getBoundingClientRect();"
+                             "[].filter.call(document.querySelectorAll('#tlHeatmap .tl-hm-nm'),function(e){"
+                             "var r=e.getBoundingClientRect();return r.bottom>sc.top&&r.top<sc.bottom;}).length")
+                              .toInt();
+        QVERIFY2(shown > 5, qPrintable(QString::number(shown)));
+    }
+
     // Today written loosely ("2025-6-4") is still today.
     void looseToday() {
         js(fixNow(2025, 6, 4));
