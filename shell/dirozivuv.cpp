@@ -27,6 +27,7 @@
 #include "app/text.h"
 #include "app/user_file.h"
 #include "page/page.h"
+#include "shell/journal_file.h"
 #include "shell/theme_manager.h"
 #include "shell/web_bridge.h"
 #include "store/pick_upkeep.h"
@@ -82,15 +83,10 @@ QString write_page_file(const QString& html) {
 
 QString journal_preload_script(const QString& dir) {
     try {
-        bool exists = false;
         Json journal;
-        std::string ignored;
-        if (!read_user_json(dir + QStringLiteral("/journal.json"), &exists, &journal, &ignored)) return QString();
-        if (!exists) journal = Json::object();
-        else if (!within_file_ceiling(journal, kMaxJournalDays, dir + QStringLiteral("/journal.json"))) return QString();
-        std::string literal = json_quote(json_dump_kept(journal), true);
+        if (!read_journal(dir + QStringLiteral("/journal.json"), &journal)) return QString();
         return QStringLiteral("setTimeout(function(){if(typeof _jnlPreload==='function')_jnlPreload(") +
-               QString::fromStdString(literal) + QStringLiteral(");},500)");
+               QString::fromStdString(journal_literal(journal)) + QStringLiteral(");},500)");
     } catch (...) {
         return QString();
     }

@@ -6,18 +6,24 @@
 
 namespace pelamir {
 
-Json read_journal_for_page(const QString& path) {
+bool read_journal(const QString& path, Json* out) {
     try {
         bool exists = false;
         Json journal;
         std::string ignored;
-        if (!read_user_json(path, &exists, &journal, &ignored) || !exists ||
-            !within_file_ceiling(journal, kMaxJournalDays, path))
-            return Json::object();
-        return journal;
+        if (!read_user_json(path, &exists, &journal, &ignored)) return false;
+        if (!exists) journal = Json::object();
+        else if (!within_file_ceiling(journal, kMaxJournalDays, path)) return false;
+        *out = std::move(journal);
+        return true;
     } catch (...) {
-        return Json::object();
+        return false;
     }
+}
+
+Json read_journal_for_page(const QString& path) {
+    Json journal;
+    return read_journal(path, &journal) ? journal : Json::object();
 }
 
 std::string journal_literal(const Json& journal) { return json_quote(json_dump_kept(journal), true); }

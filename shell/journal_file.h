@@ -11,6 +11,10 @@
 
 namespace pelamir {
 
+// The journal file's value: an empty object when there is no file; false
+// when the file does not read as JSON or is over its ceiling.
+bool read_journal(const QString& path, Json* out);
+
 // The journal as the page receives it: what the file holds when it reads as
 // JSON (an object, or any other value as it is; after a byte-order mark),
 // else an empty object; also an empty object when there is no file.

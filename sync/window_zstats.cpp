@@ -33,7 +33,7 @@ void DiroziVuv::load_z_stats() {
                 if (!queued) throw std::runtime_error("cannot queue _z_stats_cb");
                 handed = true;
             }
-            // else no statistics: the page keeps what it has
+            // else no statistics: the page shows that they could not be loaded
         } catch (const std::exception& e) {
             print_line(std::string("Z통계 로드 오류: ") + e.what());
         }
