@@ -241,13 +241,10 @@ Json feed_price(const Json& request, const QDateTime& now) {
     // (day 1, else day 2, however late it asks); today's for anything else.
     QDate day = now.date();
     const int count = pelamir::get_biz_days_diff(saved, now.date());
-    if (count >= 1) {
-        day = QDate::fromString(QString::fromStdString(saved), QStringLiteral("yyyy-M-d"));
-        for (int n = count == 1 ? 1 : 2; n > 0;) {
-            day = day.addDays(1);
-            if (day.dayOfWeek() <= 5) --n;
-        }
-    }
+    // The saved date is read as the client reads it, so every form it takes
+    // counts from the same day.
+    const std::optional<QDate> saved_day = pelamir::parse_save_date(saved);
+    if (count >= 1 && saved_day) day = next_business(*saved_day, count == 1 ? 1 : 2);
     // That day's price and high so far; before its session nothing has traded.
     const StockDay d(i, day);
     const double sec = day < now.date() ? kCloseSec : std::min(seconds_of_day(now), static_cast<double>(kCloseSec));

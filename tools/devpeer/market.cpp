@@ -85,7 +85,7 @@ double noise(quint64 seed, quint64 salt) {
 
 static bool weekday(const QDate& d) { return d.dayOfWeek() <= 5; }
 
-static QDate next_business(QDate d, int n) {
+QDate next_business(QDate d, int n) {
     while (n > 0) {
         d = d.addDays(1);
         if (weekday(d)) --n;

@@ -93,6 +93,9 @@ QTime market_start_time(const QTime& wall);
 // day before's before the opening.
 QDate market_day(const QDateTime& now, double* sec);
 
+// The n-th business day (Monday to Friday) after d.
+QDate next_business(QDate d, int n);
+
 // One stock as the market shows it at a moment.
 struct Quote {
     const Listing* l;

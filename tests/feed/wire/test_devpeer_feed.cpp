@@ -9,6 +9,7 @@
 #include "feed/strong/ds_analysis.h"
 #include "feed/wire/feed_protocol.h"
 #include "tools/devpeer/feed_server.h"
+#include "tools/devpeer/market.h"
 
 using namespace pelamir;
 
@@ -170,6 +171,29 @@ private slots:
             limit_up_minutes += any;
         }
         QVERIFY2(limit_up_minutes > 30 && limit_up_minutes < 360, qPrintable(QString::number(limit_up_minutes)));
+    }
+
+    // A pick's price reply stands for the same day whatever form of its
+    // saved date the client sends, as the client reads them all.
+    void priceReplyCountsFromTheSavedDate_data() {
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("zero-padded") << "2026-01-02";
+        QTest::newRow("one digit") << "2026-1-2";
+        QTest::newRow("space-padded day") << "2026-01- 2";
+    }
+    void priceReplyCountsFromTheSavedDate() {
+        QFETCH(QString, saved);
+        const std::string code = devpeer::listings()[0].code;
+        auto price = [&](const std::string& date) {
+            // Friday's pick asked on Tuesday: its day 2 is Tuesday itself.
+            const Json request = {{"code", code}, {"req_id", date}, {"orig_code", code}};
+            return devpeer::feed_price(request, QDateTime(QDate(2026, 1, 6), QTime(14, 0)));
+        };
+        const Json expected = price("2026-01-02");
+        QVERIFY(expected["high"].get<double>() > 0);
+        const Json got = price(saved.toStdString());
+        QCOMPARE(got["price"], expected["price"]);
+        QCOMPARE(got["high"], expected["high"]);
     }
 
     // The simulated day's strong-stock sessions come out one after another.
