@@ -3,8 +3,9 @@
 // its own, first an edge chart of 1,000,000 candles (about 60 MB, under the
 // reply cap), then the timeline popup with 100,000 entries. For each it
 // prints the time from the request until the page has the script, the
-// program's resident memory before, at its peak and a few seconds after, and
-// the page process's resident memory after.
+// program's resident memory before, at its peak during that round and a few
+// seconds after, and the page process's resident memory after. The
+// program's own timeline request at start gets an empty timeline.
 //   QT_QPA_PLATFORM=offscreen taskset -c N bench/bench_reply_memory [candles] [entries]
 
 #include <QDir>
@@ -32,6 +33,7 @@ namespace {
 struct Sizes {
     int candles;
     int entries;
+    int timeline_round;  // 0 until the timeline's round: the start-up's own request gets an empty timeline
 };
 Sizes* g_sizes = nullptr;  // shared with the server's process
 
@@ -55,7 +57,7 @@ peer::Response serve(const peer::Request& req) {
     } else if (req.path == "/m/edge_chart") {
         r.body = chart_reply(g_sizes->candles);
     } else if (req.path == "/timeline") {
-        r.body = benchtl::timeline_reply(g_sizes->entries);
+        r.body = benchtl::timeline_reply(g_sizes->timeline_round ? g_sizes->entries : 0);
     } else {
         r.status = 404;
     }
@@ -99,6 +101,9 @@ public:
 
 // One request through `ask`, until the page has the call that shows it.
 void round(Window& w, const char* what, const QString& call, const std::function<void()>& ask) {
+    // The peak counts from here: the kernel's high-water mark starts again at
+    // what the process holds now.
+    std::ofstream("/proc/self/clear_refs") << "5";
     const double before = benchwin::resident_mb();
     w.wanted = call;
     w.seen = false;
@@ -118,7 +123,7 @@ void round(Window& w, const char* what, const QString& call, const std::function
 int main(int argc, char** argv) {
     void* shared = mmap(nullptr, sizeof(Sizes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) return 1;
-    g_sizes = new (shared) Sizes{argc > 1 ? atoi(argv[1]) : 1000000, argc > 2 ? atoi(argv[2]) : 100000};
+    g_sizes = new (shared) Sizes{argc > 1 ? atoi(argv[1]) : 1000000, argc > 2 ? atoi(argv[2]) : 100000, 0};
     benchwin::ServerProcess server(serve);
     if (!server.port()) return 1;
     QTemporaryDir tmp;
@@ -135,10 +140,12 @@ int main(int argc, char** argv) {
               QStringLiteral("updateEdgeChart("), [&] {
                   benchwin::page_eval(w.web->page(), QStringLiteral("openEdgeChart('005930','삼성전자','주력 영역')"));
               });
+        g_sizes->timeline_round = 1;
         round(w, qPrintable(QStringLiteral("timeline popup, %1 entries").arg(g_sizes->entries)),
               QStringLiteral("updateTimeline("), [&] { w.open_timeline(); });
         std::printf("ms: from the request until the page call was handed to the page; MB: the program's resident\n"
-                    "memory before the request, its peak so far, 3 s after; page_MB: the page process's, 3 s after.\n");
+                    "memory before the request, its peak during the round, 3 s after; page_MB: the page\n"
+                    "process's, 3 s after.\n");
     }
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/profit_sample.h"
+#include "bench/spread.h"
 #include "feed/picks/price_refresh.h"
 #include "store/pick_store.h"
 #include "store/scoring.h"
@@ -115,18 +116,11 @@ Figures measure_apart(const QString& path, bool views) {
     return f;
 }
 
-struct Spread {
-    double median, lo, hi;
-};
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
 
 void print_row(const char* what, int rows, const std::vector<double>& ms, const std::vector<double>& mb) {
-    const Spread t = spread(ms), m = spread(mb);
-    std::printf("%-28s %8d %9.1f %9.1f %9.1f %10.1f %9.1f %9.1f\n", what, rows, t.median, t.lo, t.hi, m.median, m.lo,
-                m.hi);
+    const bench::Spread t = bench::spread(ms), m = bench::spread(mb);
+    std::printf("%-28s %8d %9.1f %9.1f %9.1f %10.1f %9.1f %9.1f\n", what, rows, t.median, t.min, t.max, m.median, m.min,
+                m.max);
 }
 
 }  // namespace
@@ -162,9 +156,9 @@ int main(int argc, char** argv) {
             views.push_back(f.views_ms);
             views_mb.push_back(f.views_extra_mb);
         }
-        std::printf("%-28s %8d %9.1f\n", "  load", n, spread(load).median);
-        std::printf("%-28s %8d %9.1f\n", "  change (one high, re-judge)", n, spread(change).median);
-        std::printf("%-28s %8d %9.1f\n", "  save", n, spread(save).median);
+        std::printf("%-28s %8d %9.1f\n", "  load", n, bench::spread(load).median);
+        std::printf("%-28s %8d %9.1f\n", "  change (one high, re-judge)", n, bench::spread(change).median);
+        std::printf("%-28s %8d %9.1f\n", "  save", n, bench::spread(save).median);
         print_row("load + change + save", n, cycle, cycle_mb);
         print_row("then the four views' loads", n, views, views_mb);
     }

@@ -29,6 +29,7 @@
 #include "app/config.h"
 #include "bench/timeline_sample.h"
 #include "bench/program_app.h"
+#include "bench/spread.h"
 #include "bench/window_bench.h"
 #include "shell/dirozivuv.h"
 
@@ -75,14 +76,6 @@ public:
                                        .arg(round));
     }
 };
-
-struct Spread {
-    double min, median, p90, max;
-};
-Spread spread(std::vector<double> v) {
-    return {benchwin::quantile(v, 0.0), benchwin::quantile(v, 0.5), benchwin::quantile(v, 0.9),
-            benchwin::quantile(v, 1.0)};
-}
 
 }  // namespace
 
@@ -138,7 +131,7 @@ int main(int argc, char** argv) {
                 benchwin::pause_ms(200);
             }
             const double cold = w.ms.front();
-            const Spread s = spread(std::vector<double>(w.ms.begin() + 1, w.ms.end()));
+            const bench::Spread s = bench::spread(std::vector<double>(w.ms.begin() + 1, w.ms.end()));
             std::printf("%8d %10.1f %10.1f %10.1f %10.1f %10.1f\n", n, cold, s.min, s.median, s.p90, s.max);
             std::fflush(stdout);
         }

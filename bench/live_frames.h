@@ -17,6 +17,7 @@
 #include "app/json.h"
 #include "app/text.h"
 #include "bench/live_sample.h"
+#include "bench/spread.h"
 
 namespace benchlive {
 
@@ -164,18 +165,7 @@ inline std::string take_frames_flag(int& argc, char** argv) {
     return path;
 }
 
-struct Spread {
-    double median = 0, min = 0, p90 = 0, max = 0;
-};
-inline Spread spread(std::vector<double> v) {
-    Spread s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.median = v[v.size() / 2];
-    s.min = v.front();
-    s.p90 = v[std::min(v.size() - 1, v.size() * 9 / 10)];
-    s.max = v.back();
-    return s;
-}
+using bench::Spread;
+using bench::spread;
 
 }  // namespace benchlive

@@ -1,8 +1,9 @@
 // The program's application object for a benchmark that drives the real main
-// window against a data server alone: made as the program makes its own, the
-// engine's sandbox off when run as root (as scripts/run does), drawn the way
-// the program draws on this display, the folders set up. The settings the
-// bench wants (benchwin::use_data_server_only) are made before the call.
+// window against a data server alone: the program's own application class
+// (without the start-up's style and font settings), the engine's sandbox off
+// when run as root (as scripts/run has it), drawn the way the program draws
+// on this display, the folders set up. The settings the bench wants
+// (benchwin::use_data_server_only) are made before the call.
 #pragma once
 
 #include <QGuiApplication>

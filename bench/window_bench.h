@@ -12,6 +12,7 @@
 #include <QWebEnginePage>
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,8 +81,12 @@ public:
     explicit ServerProcess(peer::HttpServer::Handler handler) {
         int fd[2];
         if (pipe(fd) != 0) return;
+        const pid_t parent = getpid();
         _pid = fork();
         if (_pid == 0) {
+            // Ends with the bench also when the bench is stopped or crashes.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
             close(fd[0]);
             cpu_set_t set;
             if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1) {
