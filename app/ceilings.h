@@ -48,6 +48,10 @@ constexpr size_t kMaxPickRows = 250000;
 constexpr size_t kMaxStrongRows = 150000;
 // The days of the journal: every day of ten years, 3,650, ten times.
 constexpr size_t kMaxJournalDays = 36500;
+// The bytes of one JSON user file (checks, own prices, journal, calculator,
+// look, index cache): the largest, ten years of the journal with a long note
+// every day, is about 10 MB; a larger file is not read at all.
+constexpr qint64 kMaxUserFileBytes = qint64(128) << 20;
 
 // What the ceilings took from one reply, message or file. Each cut keeps the
 // first `ceiling` entries; when anything was dropped, the destructor writes

@@ -4,6 +4,7 @@
 
 #include "app/atomic_file.h"
 #include "app/ceilings.h"
+#include "app/debuglog.h"
 #include "app/text.h"
 
 namespace pelamir {
@@ -13,9 +14,16 @@ QByteArray without_bom(const QByteArray& bytes) {
 }
 
 bool read_user_text(const QString& path, bool* exists, QByteArray* text, std::string* error) {
-    *exists = QFileInfo::exists(path);
+    const QFileInfo info(path);
+    *exists = info.exists();
     text->clear();
     if (!*exists) return true;
+    if (info.size() > kMaxUserFileBytes) {
+        const std::string why = path.toStdString() + ": larger than " + std::to_string(kMaxUserFileBytes >> 20) + " MiB";
+        debug_log("파일 한도 초과 — " + why + ", 읽지 않고 그대로 둠", "WARN");
+        if (error) *error = why;
+        return false;
+    }
     QByteArray bytes;
     if (!read_whole_file(path, &bytes, error)) return false;
     if (!is_valid_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) {

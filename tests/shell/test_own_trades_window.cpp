@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/application.h"
+#include "app/ceilings.h"
 #include "app/config.h"
 #include "app/debuglog.h"
 #include "shell/theme_manager.h"
@@ -223,6 +224,30 @@ private slots:
         QCOMPARE(storetest::read_bytes(overrides), prices);
         QFile::remove(overrides);
         set_debug_log_repeat_window(kDebugLogRepeatWindowMs);
+    }
+
+    // A check file past the user files' byte bound (here a sparse one) is not
+    // read at all: no marks show, a mark's save is refused and the file stays.
+    void aFileBeyondItsSizeIsNeverRead() {
+        QVERIFY(save_csv({pick("2025-01-07", "종목B", "500", "520")}));
+        const QString checked = paths().MY_TRADE_FILE;
+        {
+            QFile f(checked);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("{\"2025-01-07|종목B|500\":true}");
+            QVERIFY(f.resize(kMaxUserFileBytes + 1));
+        }
+        ObservedWindow w;
+        QVERIFY(ready(w));
+        w.DiroziVuv::refresh_profit_table();
+        page(w, "document.querySelector('[data-t=\"수익률 집계\"]').click();btnMyFilter.click()");
+        QCOMPARE(page(w, "selCount.textContent").toString(), QString("0"));
+        storetest::StdoutCapture out;
+        page(w, rowOf("pfB", "2025-01-07|종목B|500") + ".click()");
+        QTRY_COMPARE(page(w, "selFail.textContent").toString(), QString::fromUtf8("저장 실패"));
+        QCOMPARE(out.take().trimmed(), "onSaveMyChecked error: " + checked + ": larger than 128 MiB, kept");
+        QCOMPARE(QFileInfo(checked).size(), kMaxUserFileBytes + 1);
+        QFile::remove(checked);
     }
 };
 
