@@ -52,6 +52,20 @@ class TestOwnTradesWindow : public QObject {
             .arg(body, QString::fromStdString("\"" + key + "\""));
     }
 
+    // The profit tab in selection mode, with no marks shown; a click on the
+    // row `key` asks for a save that is refused. The printed line once the
+    // page shows "저장 실패", else what went otherwise.
+    static QString refusedMark(DiroziVuv& w, const std::string& key) {
+        w.DiroziVuv::refresh_profit_table();
+        page(w, "document.querySelector('[data-t=\"수익률 집계\"]').click();btnMyFilter.click()");
+        if (page(w, "selCount.textContent").toString() != "0") return "marks shown";
+        storetest::StdoutCapture out;
+        page(w, rowOf("pfB", key) + ".click()");
+        if (!QTest::qWaitFor([&] { return page(w, "selFail.textContent").toString() == QString::fromUtf8("저장 실패"); }))
+            return "no failure shown";
+        return out.take().trimmed();
+    }
+
 private slots:
     void initTestCase() {
         windowtest::first_start_in(tmp.path());
@@ -184,14 +198,8 @@ private slots:
         ObservedWindow w;
         QVERIFY(ready(w));
         QVERIFY(!w.scripts.join('\n').contains("loadMyChecked"));
-        w.DiroziVuv::refresh_profit_table();
-        page(w, "document.querySelector('[data-t=\"수익률 집계\"]').click();btnMyFilter.click()");
-        QCOMPARE(page(w, "selCount.textContent").toString(), QString("0"));
         {
-            storetest::StdoutCapture out;
-            page(w, rowOf("pfB", "2025-01-07|종목B|500") + ".click()");
-            QTRY_COMPARE(page(w, "selFail.textContent").toString(), QString::fromUtf8("저장 실패"));
-            const QString line = out.take().trimmed();
+            const QString line = refusedMark(w, "2025-01-07|종목B|500");
             QCOMPARE(line, "onSaveMyChecked error: " + checked + ": not UTF-8, kept");
             QVERIFY(logged(line));
         }
@@ -239,13 +247,8 @@ private slots:
         }
         ObservedWindow w;
         QVERIFY(ready(w));
-        w.DiroziVuv::refresh_profit_table();
-        page(w, "document.querySelector('[data-t=\"수익률 집계\"]').click();btnMyFilter.click()");
-        QCOMPARE(page(w, "selCount.textContent").toString(), QString("0"));
-        storetest::StdoutCapture out;
-        page(w, rowOf("pfB", "2025-01-07|종목B|500") + ".click()");
-        QTRY_COMPARE(page(w, "selFail.textContent").toString(), QString::fromUtf8("저장 실패"));
-        QCOMPARE(out.take().trimmed(), "onSaveMyChecked error: " + checked + ": larger than 128 MiB, kept");
+        QCOMPARE(refusedMark(w, "2025-01-07|종목B|500"),
+                 "onSaveMyChecked error: " + checked + ": larger than 128 MiB, kept");
         QCOMPARE(QFileInfo(checked).size(), kMaxUserFileBytes + 1);
         QFile::remove(checked);
     }
